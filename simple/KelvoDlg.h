@@ -273,8 +273,14 @@ private:
     // editor's ring job claimed (false, nothing claimed, when busy, closed or
     // refused). Every way the command ends releases it, or the job does.
     bool ClaimRingCommand(bool checkSelection);
+    // A message and false for a length (ms) out of 5 to 50 s.
+    bool CheckRingLength(int64_t ms);
+    // The ring the snapshot makes is checked as the selection is: a voice
+    // may cover only part of the selection, and a typed selection lands on
+    // whole pixels. Nothing to make passes (the worker says so).
+    bool CheckRingContent(const RingSnapshot& snapshot);
     // With the claim held: checks the selection again (modes 0 and 2), takes
-    // its content and starts the worker; else releases the claim.
+    // its content, checks that and starts the worker; else releases the claim.
     void StartRingJob(const CRingJob& job);
     static int RingJobThreadProc(CKelvoDlg* dialog);
     void GenerateRing();

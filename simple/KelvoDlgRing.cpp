@@ -2,10 +2,11 @@
 // dialogs, replace question, login and fee) and the worker that builds the
 // ring's files and uploads them (CRingJobRunner with Kelvo's maker). A
 // command claims the long-job flag that the editor's open shares as soon as
-// its check passes, so nothing changes the music or the voice while it asks;
-// the selection is checked again when the job takes its bytes, before the
-// worker starts. The worker reads nothing of the editor that can change; it
-// reaches the widgets only through calls onto the GUI thread.
+// its check passes, so nothing changes the music or the voice while it asks.
+// The length is checked on what the ring is made of, as soon as the content
+// is chosen and again when the job takes its bytes, before the worker
+// starts. The worker reads nothing of the editor that can change; it reaches
+// the widgets only through calls onto the GUI thread.
 #include "simple/KelvoDlg.h"
 
 #include "platform/IMessageSink.h"
@@ -83,12 +84,23 @@ bool CKelvoDlg::CheckRingSelection()
         m_messages.ShowMessage(QStringLiteral("请用鼠标选择一段需要作为彩铃的音乐。"));
         return false;
     }
-    if (length < kShortestSelectionMs || length > kLongestSelectionMs) {
-        m_messages.ShowMessage(
-            QStringLiteral("彩铃的长度必须控制在 5 - 50秒之内，请重新选择铃音范围。"));
-        return false;
-    }
-    return true;
+    return CheckRingLength(length);
+}
+
+bool CKelvoDlg::CheckRingLength(int64_t ms)
+{
+    if (ms >= kShortestSelectionMs && ms <= kLongestSelectionMs)
+        return true;
+    m_messages.ShowMessage(
+        QStringLiteral("彩铃的长度必须控制在 5 - 50秒之内，请重新选择铃音范围。"));
+    return false;
+}
+
+bool CKelvoDlg::CheckRingContent(const RingSnapshot& snapshot)
+{
+    // Nothing to make is the worker's own message.
+    const uint32_t length = CBrevanta::RingLengthMs(snapshot);
+    return length == 0 || CheckRingLength(length);
 }
 
 bool CKelvoDlg::ClaimRingCommand(bool checkSelection)
@@ -106,7 +118,8 @@ void CKelvoDlg::OnSaveRing()
         return;
     Kelvo::CRingContentSaveToDialog dialog(m_messages, this);
     CRingJob job;
-    if (!RunDialog(dialog) || !m_publisher->PrepareLibrarySave(dialog.Name(), &job)) {
+    if (!RunDialog(dialog) || !CheckRingContent(m_editor->TakeRingSnapshot(dialog.Content())) ||
+        !m_publisher->PrepareLibrarySave(dialog.Name(), &job)) {
         m_editor->EndRingJob();
         return;
     }
@@ -120,7 +133,7 @@ void CKelvoDlg::OnUploadRing()
         return;
     Kelvo::CRingContentDialog dialog(m_messages, this);
     CRingJob job;
-    if (!RunDialog(dialog) ||
+    if (!RunDialog(dialog) || !CheckRingContent(m_editor->TakeRingSnapshot(dialog.Content())) ||
         !m_publisher->PrepareSelectionUpload(dialog.Name(), dialog.AddToLibrary(), dialog.Share(),
                                              RingWorkFile(kRingFileName), &job)) {
         m_editor->EndRingJob();
@@ -154,16 +167,22 @@ bool CKelvoDlg::QueryRingFee()
 void CKelvoDlg::StartRingJob(const CRingJob& job)
 {
     // The selection may have been moved while the command asked: what the
-    // job takes passes the check again, or nothing is made.
+    // job takes passes the checks again, or nothing is made.
     const bool fromSelection = job.m_mode != CRingJob::UploadFile;
     if (m_closed || (fromSelection && !CheckRingSelection())) {
+        m_editor->EndRingJob();
+        return;
+    }
+    RingSnapshot snapshot =
+        fromSelection ? m_editor->TakeRingSnapshot(job.m_content) : RingSnapshot();
+    if (fromSelection && !CheckRingContent(snapshot)) {
         m_editor->EndRingJob();
         return;
     }
     if (m_ringThread.joinable())
         m_ringThread.join();
     m_ringJob = job;
-    m_ringSnapshot = fromSelection ? m_editor->TakeRingSnapshot(job.m_content) : RingSnapshot();
+    m_ringSnapshot = std::move(snapshot);
     m_editor->ShowProgress();
     m_ringThread = std::thread(&CKelvoDlg::RingJobThreadProc, this);
 }

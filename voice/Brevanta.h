@@ -172,6 +172,10 @@ public:
     // A new track in a PCM format the ring file takes, or null (no such
     // content in the selection, no formats, a failure).
     static std::unique_ptr<WaveData> BuildRing(RingSnapshot snapshot);
+    // Any thread: how long (ms) the ring BuildRing makes of the snapshot is,
+    // counted from the bytes it is made on (a voice may cover only part of
+    // the selection); 0 when it makes none.
+    static uint32_t RingLengthMs(const RingSnapshot& snapshot);
     // GUI thread: the ring of the editor as it is now.
     std::unique_ptr<WaveData> BuildRing(int content) const;
     // Converts the track in place to 8000 Hz mono 16-bit; 1 when done or
@@ -240,6 +244,10 @@ private:
     int PlayMusic();
     int StartVoice();
     void OnPlayEnd();
+    // The bytes a ring of the snapshot is made on and their format: the
+    // music's for music and mix, the voice's for voice; null when it makes
+    // no ring.
+    static const WaveBuffer* RingSource(const RingSnapshot& snapshot, WaveFormat* format);
     // Copies [from, to) of a track, held to its samples; null when empty.
     static std::unique_ptr<WaveBuffer> CopyRange(const WaveData& track, uint32_t from,
                                                  uint32_t to);

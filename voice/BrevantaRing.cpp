@@ -79,44 +79,50 @@ std::unique_ptr<WaveData> CBrevanta::BuildRing(int content) const
     return BuildRing(TakeRingSnapshot(content));
 }
 
-std::unique_ptr<WaveData> CBrevanta::BuildRing(RingSnapshot snapshot)
+const WaveBuffer* CBrevanta::RingSource(const RingSnapshot& snapshot, WaveFormat* format)
 {
-    const WaveFormat& musicFormat = snapshot.musicFormat;
-    std::unique_ptr<WaveBuffer> buffer;
-    WaveFormat source;
     switch (snapshot.content) {
     case kRingMusic:
-        if (snapshot.musicIsSilence || !snapshot.music)
+        if (snapshot.musicIsSilence)
             return nullptr;
-        buffer = std::move(snapshot.music);
-        source = musicFormat;
-        break;
+        *format = snapshot.musicFormat;
+        return snapshot.music.get();
     case kRingVoice:
-        if (!snapshot.voice)
+        *format = snapshot.voiceFormat;
+        return snapshot.voice.get();
+    case kRingMix:
+        // The generated silence alone is no ring.
+        if (snapshot.musicIsSilence && !snapshot.voice)
             return nullptr;
-        buffer = std::move(snapshot.voice);
-        source = snapshot.voiceFormat;
-        break;
-    case kRingMix: {
-        if (!snapshot.music)
-            return nullptr;
-        buffer = std::move(snapshot.music);
-        source = musicFormat;
-        if (snapshot.voice) {
-            std::unique_ptr<WaveBuffer> voice = std::move(snapshot.voice);
-            if (!snapshot.voiceFormat.HasSameShape(musicFormat))
-                voice = ConvertBuffer(*voice, snapshot.voiceFormat, musicFormat);
-            if (!voice)
-                return nullptr;
-            if (MixInto(*buffer, *voice, musicFormat, snapshot.voiceOffset) != 1)
-                return nullptr;
-        } else if (snapshot.musicIsSilence) {
-            return nullptr;
-        }
-        break;
-    }
+        *format = snapshot.musicFormat;
+        return snapshot.music.get();
     default:
         return nullptr;
+    }
+}
+
+uint32_t CBrevanta::RingLengthMs(const RingSnapshot& snapshot)
+{
+    WaveFormat format;
+    const WaveBuffer* source = RingSource(snapshot, &format);
+    return source ? WaveData::LengthOf(format, source->size) : 0;
+}
+
+std::unique_ptr<WaveData> CBrevanta::BuildRing(RingSnapshot snapshot)
+{
+    WaveFormat source;
+    if (!RingSource(snapshot, &source))
+        return nullptr;
+    std::unique_ptr<WaveBuffer> buffer =
+        std::move(snapshot.content == kRingVoice ? snapshot.voice : snapshot.music);
+    if (snapshot.content == kRingMix && snapshot.voice) {
+        std::unique_ptr<WaveBuffer> voice = std::move(snapshot.voice);
+        if (!snapshot.voiceFormat.HasSameShape(source))
+            voice = ConvertBuffer(*voice, snapshot.voiceFormat, source);
+        if (!voice)
+            return nullptr;
+        if (MixInto(*buffer, *voice, source, snapshot.voiceOffset) != 1)
+            return nullptr;
     }
 
     if (!snapshot.ringFileFormat)

@@ -473,6 +473,28 @@ TEST_F(FrameRing, SaveAsRingStaysOffTheService)
     EXPECT_EQ(List()->RingName(0), ringName);
 }
 
+// The ring is the mix of the selection, silent where no clip plays: a
+// selection reaching past the last clip, or lying wholly after it, makes a
+// ring as long as the selection that was checked.
+TEST_F(FrameRing, ASelectionPastTheClipsMakesARingOfItsOwnLength)
+{
+    const struct
+    {
+        uint32_t start, end; // the clip ends at 12 s
+    } cases[] = {{8000, 16000}, {20000, 26000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        ringName = QStringLiteral("选区 %1").arg(c.start);
+        ctrl->SetSelection(c.start, c.end);
+        ASSERT_TRUE(Run(&CMainFrame::OnSaveAsRing));
+        EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.join('|').toStdString();
+        const Probe ring = ProbeRing(RingPath(ringName));
+        std::cout << "[ ffprobe ] selection " << c.start << " - " << c.end << " ms: ring "
+                  << ring.duration << " s\n";
+        EXPECT_NEAR(ring.duration, (c.end - c.start) / 1000.0, OneCodecFrame(ring)) << ring.rate;
+    }
+}
+
 TEST_F(FrameRing, UploadsALibraryRingOfTheRightLength)
 {
     const QString wrongLength =

@@ -16,6 +16,7 @@
 #include "publish/RingPublisher.h"
 #include "publish/RingUploadDialog.h"
 #include "simple/RingContentDialog.h"
+#include "simple/SelectionFields.h"
 #include "publish/ServiceProtocol.h"
 #include "publish/SimpleProgress.h"
 #include "skin/SkinMaskEdit.h"
@@ -278,6 +279,32 @@ struct KelvoRing : KelvoFixture
         editor->SetSelectionEnd(editor->MsToX(toMs));
         editor->update();
         dlg->UpdateTimeEdits();
+    }
+    // Types the selection into the fields and applies them as a ring command
+    // does (the focused field first): the editor's selection lands on whole
+    // pixels of the music, the fields keep what was typed.
+    void TypeSelection(int startMs, int lengthMs)
+    {
+        auto* start = qobject_cast<QLineEdit*>(dlg->Control(1015));
+        auto* length = qobject_cast<QLineEdit*>(dlg->Control(1030));
+        ASSERT_TRUE(start && length);
+        start->setFocus();
+        start->setText(SelectionFields::FormatMs(startMs));
+        length->setText(SelectionFields::FormatMs(lengthMs));
+        dlg->ApplyFocusedEdit();
+    }
+    // What the editor has selected (ms of the music), and of that the voice.
+    int SelectedMs() const
+    {
+        return editor->XToMs(editor->GetSelectionEnd()) -
+               editor->XToMs(editor->GetSelectionStart());
+    }
+    int VoiceInSelectionMs() const
+    {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        editor->GetVoiceRange(&offset, &length);
+        return int(WaveData::LengthOf(editor->GetRecordFormat(), length));
     }
     void SetLengthField(const QString& text)
     {
@@ -969,6 +996,167 @@ TEST_F(KelvoRing, ClosingDuringASlowUploadEndsCleanly)
     EXPECT_EQ(LibraryFiles(), QStringList{ringName + ".kox"});
     EXPECT_EQ(ProbeRing(RingPath(ringName)).codec, "wmav2");
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('|').toStdString();
+}
+
+// Over the silence Kelvo starts with, a ring of the voice alone is as long as
+// the voice inside the selection. Shorter than 5 s it is refused with the
+// selection's message before anything is asked, written or sent, whichever
+// command; from 5 s on it is saved and uploaded at that length, and the
+// library takes it up again.
+TEST_F(KelvoRing, AVoiceRingIsHeldToTheLengthOfTheVoice)
+{
+    ASSERT_TRUE(editor->GetMusic().IsSilentDefault());
+    const QString work = TestEnvironment::Home() + "/work/";
+    ASSERT_TRUE(QDir().mkpath(work));
+    dlg->SetRingWorkFolder(work);
+    content = CBrevanta::kRingVoice;
+    const struct
+    {
+        const char* what;
+        int voiceSeconds;
+        int command;
+        bool keep; // 自动添加到我的铃音库 (the save keeps it anyway)
+    } cases[] = {
+        {"2 s saved", 2, 114, true},
+        {"2 s uploaded into the library", 2, 119, true},
+        {"2 s uploaded", 2, 1019, false},
+        {"6 s saved", 6, 114, true},
+        {"6 s uploaded into the library", 6, 119, true},
+        {"6 s uploaded", 6, 1019, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordBurst(c.voiceSeconds, 0);
+        Select(0, 20000);
+        const int voiceMs = VoiceInSelectionMs();
+        const bool accepted = c.voiceSeconds > 5;
+        ASSERT_EQ(voiceMs >= 5000, accepted) << voiceMs;
+        ringName = QString::fromUtf8(c.what);
+        addToLibrary = c.keep;
+        messages.messages.clear();
+        dialogs.clear();
+        steps.Refill();
+        const qsizetype requests = RingRequests().size();
+        const int listed = dlg->RingLibrary()->count();
+        Run(c.command);
+        const bool upload = c.command != 114;
+        EXPECT_EQ(dialogs.value(0),
+                  upload ? "Kelvo::CRingContentDialog" : "Kelvo::CRingContentSaveToDialog");
+        if (!accepted) {
+            EXPECT_EQ(messages.messages, QStringList{kRange});
+            EXPECT_EQ(dialogs.size(), 1) << dialogs.join('|').toStdString();
+            EXPECT_TRUE(questions.asked.isEmpty());
+            EXPECT_TRUE(steps.texts.isEmpty()) << steps.texts.join('|').toStdString();
+            EXPECT_EQ(RingRequests().size(), requests);
+            EXPECT_TRUE(LibraryFiles().isEmpty());
+            EXPECT_TRUE(QDir(work).isEmpty());
+            EXPECT_EQ(dlg->RingLibrary()->count(), 0);
+            continue;
+        }
+        EXPECT_EQ(messages.messages, upload ? QStringList{kDone} : QStringList{});
+        EXPECT_EQ(QFileInfo::exists(RingPath(ringName)), c.keep);
+        EXPECT_EQ(dlg->RingLibrary()->count(), listed + (c.keep ? 1 : 0));
+        const QString ring = upload ? SavedPart("upload") : RingPath(ringName);
+        const Probe probe = ProbeRing(ring);
+        std::cout << "[ ring ] " << c.what << ": voice " << voiceMs << " ms, decoded "
+                  << probe.seconds << " s\n";
+        EXPECT_NEAR(probe.seconds, voiceMs / 1000.0, OneFrame(probe) + 0.03);
+        // The voice: its burst opens the ring.
+        EXPECT_TRUE(Listen(ring).BurstIn(0, 4));
+        if (upload) {
+            // 4000 bytes a second.
+            EXPECT_NEAR(QFileInfo(SavedPart("vox")).size(), voiceMs * 4, 4);
+        }
+        if (c.keep && !upload) {
+            // The library's own check takes the saved ring.
+            messages.messages.clear();
+            UploadFromList(ringName);
+            EXPECT_EQ(messages.messages, QStringList{kDone});
+            EXPECT_EQ(Md5(SavedPart("upload")), Md5(RingPath(ringName)));
+        }
+    }
+}
+
+// Whatever the content, the length checked is that of the ring made: the
+// part of the selection the voice covers, or the whole pixels of the music a
+// typed selection lands on (5 s typed may hold a little less). A ring out of
+// range is refused by both commands and leaves nothing; one in range is as
+// long as what was checked.
+TEST_F(KelvoRing, TheLengthCheckedIsTheLengthOfTheRingMade)
+{
+    LoadTone(12);
+    RecordBurst(8, 4); // the voice covers 0 - 8 s of the music
+    // A typed start where 5 s typed land on less than 5 s of pixels.
+    int typedStart = -1;
+    for (int start = 0; start <= 2000 && typedStart < 0; start += 10) {
+        TypeSelection(start, 5000);
+        if (SelectedMs() < 5000)
+            typedStart = start;
+    }
+    ASSERT_GE(typedStart, 0) << "every typed start lands on 5 s or more";
+    std::cout << "[ selection ] 5 s typed from " << typedStart << " ms hold " << SelectedMs()
+              << " ms of pixels\n";
+    const struct
+    {
+        const char* what;
+        int content;
+        int command;
+        int fromMs; // -1: typed, 5 s from typedStart
+        int toMs;
+        bool voice; // the ring is the voice's part of the selection
+        bool accepted;
+    } cases[] = {
+        {"素材音乐, typed, saved", CBrevanta::kRingMusic, 114, -1, 0, false, false},
+        {"素材音乐, typed, uploaded", CBrevanta::kRingMusic, 119, -1, 0, false, false},
+        {"素材音乐, 1 - 11 s, uploaded", CBrevanta::kRingMusic, 119, 1000, 11000, false, true},
+        {"录音数据, 4 - 12 s, saved", CBrevanta::kRingVoice, 114, 4000, 12000, true, false},
+        {"录音数据, 4 - 12 s, uploaded", CBrevanta::kRingVoice, 119, 4000, 12000, true, false},
+        {"录音数据, 1 - 11 s, saved", CBrevanta::kRingVoice, 114, 1000, 11000, true, true},
+        {"录音数据, 2 - 12 s, uploaded", CBrevanta::kRingVoice, 119, 2000, 12000, true, true},
+        {"铃音合成, typed, saved", CBrevanta::kRingMix, 114, -1, 0, false, false},
+        {"铃音合成, typed, uploaded", CBrevanta::kRingMix, 119, -1, 0, false, false},
+        {"铃音合成, 1 - 11 s, saved", CBrevanta::kRingMix, 114, 1000, 11000, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fromMs < 0) {
+            TypeSelection(typedStart, 5000);
+        } else {
+            // Off the fields, which the command would apply again.
+            if (QWidget* focused = dlg->focusWidget())
+                focused->clearFocus();
+            Select(c.fromMs, c.toMs);
+        }
+        // The field passes the selection check in every case.
+        const auto* lengthField = qobject_cast<QLineEdit*>(dlg->Control(1030));
+        const int64_t fieldMs = SelectionFields::ParseMs(lengthField->text());
+        ASSERT_TRUE(fieldMs >= 5000 && fieldMs <= 50000) << fieldMs;
+        const int madeMs = c.voice ? VoiceInSelectionMs() : SelectedMs();
+        ASSERT_EQ(madeMs >= 5000 && madeMs <= 50000, c.accepted) << madeMs;
+        content = c.content;
+        ringName = QString::fromUtf8(c.what);
+        messages.messages.clear();
+        steps.Refill();
+        const int uploads = Uploads().size();
+        const int listed = dlg->RingLibrary()->count();
+        Run(c.command);
+        const bool upload = c.command == 119;
+        EXPECT_EQ(Uploads().size(), uploads + (c.accepted && upload ? 1 : 0));
+        if (!c.accepted) {
+            EXPECT_EQ(messages.messages, QStringList{kRange});
+            EXPECT_TRUE(steps.texts.isEmpty()) << steps.texts.join('|').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(RingPath(ringName)));
+            EXPECT_EQ(dlg->RingLibrary()->count(), listed);
+            continue;
+        }
+        EXPECT_EQ(messages.messages, upload ? QStringList{kDone} : QStringList{});
+        const Probe ring = ProbeRing(upload ? SavedPart("upload") : RingPath(ringName));
+        std::cout << "[ ring ] " << c.what << ": checked " << madeMs << " ms, decoded "
+                  << ring.seconds << " s\n";
+        EXPECT_NEAR(ring.seconds, madeMs / 1000.0, OneFrame(ring) + 0.03);
+    }
+    EXPECT_EQ(LibraryFiles(),
+              (QStringList{"录音数据, 1 - 11 s, saved.kox", "铃音合成, 1 - 11 s, saved.kox"}));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A voice-only ring made in Kelvo without loading any song: the voice is
 // recorded over the six minutes of silence the editor starts with, through
 // the sound library's disk driver (SDL_DISKAUDIOFILEIN, read in real time),
-// and uploaded to the stand-in service, where ffmpeg decodes what it kept.
+// and uploaded to the stand-in service, where ffmpeg decodes what it kept,
+// once it is long enough for a ring.
 // The driver is chosen when the process first uses audio, hence this
 // executable of its own.
 #include "tests/simple/KelvoFixture.h"
@@ -19,6 +20,7 @@
 #include "voice/Brevanta.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -128,7 +130,7 @@ struct KelvoVoiceRing : KelvoFixture
             for (QRadioButton* radio : named->findChildren<QRadioButton*>())
                 if (GetDlgCtrlID(radio) == 1043)
                     radio->setChecked(true);
-            named->AddToLibraryBox()->setChecked(false);
+            named->AddToLibraryBox()->setChecked(true);
             named->accept();
             return named->result() == QDialog::Accepted;
         }
@@ -140,39 +142,74 @@ struct KelvoVoiceRing : KelvoFixture
         ASSERT_NE(button, nullptr) << id;
         button->click();
     }
-
+    // 录音, and 录音 again once the driver has delivered seconds of voice.
+    // The window stays live meanwhile, as it does for the user.
+    void Record(int seconds)
+    {
+        Click(102);
+        ASSERT_TRUE(editor->IsRecording()) << messages.messages.join('|').toStdString();
+        ASSERT_TRUE(TestEnvironment::WaitFor(
+            [&] { return editor->GetRecordFill() >= uint32_t(seconds) * 88200; }, 60000));
+        Click(102);
+        ASSERT_FALSE(editor->IsRecording());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(editor->GetVoice().HasData());
+    }
     RingServiceFixture service;
     ScopedServiceHost host{service.HostPort()};
     CKelvoDlg* dlg = nullptr;
     CBrevanta* editor = nullptr;
 };
 
-TEST_F(KelvoVoiceRing, AVoiceOverTheGeneratedSilenceIsUploadedAlone)
+// The first take, about 2 s, makes a ring shorter than 5 s: refused as a
+// selection of that length would be, with nothing written or sent. The
+// second, about 6 s, is kept in the ring library and uploaded.
+TEST_F(KelvoVoiceRing, AVoiceOverTheGeneratedSilenceIsUploadedAloneOnceLongEnough)
 {
     ASSERT_TRUE(editor->GetMusic().IsSilentDefault());
     ASSERT_TRUE(dlg->LoadedMusicPath().isEmpty());
-
-    // 录音 and, half a second after the voice has ended, 录音 again. The
-    // window stays live meanwhile, as it does for the user.
-    Click(102);
-    ASSERT_TRUE(editor->IsRecording()) << messages.messages.join('|').toStdString();
-    QTest::qWait(kVoiceSeconds * 1000 + 500);
-    Click(102);
-    ASSERT_FALSE(editor->IsRecording());
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(editor->GetVoice().HasData());
+    const QString work = TestEnvironment::Home() + "/work/";
+    ASSERT_TRUE(QDir().mkpath(work));
+    dlg->SetRingWorkFolder(work);
+    const QString library = TestEnvironment::DataHome() + "/VazoZedu/MyRing/";
+    const QString kept = library + QStringLiteral("语音 问候.kox");
 
     // Ten seconds from the start of the silence, as a drag would select them.
-    editor->SetSelectionStart(editor->MsToX(0));
-    editor->SetSelectionEnd(editor->MsToX(10000));
-    dlg->UpdateTimeEdits();
-    uint32_t offset = 0;
-    uint32_t length = 0;
-    editor->GetVoiceRange(&offset, &length);
-    const double voiceSeconds = length / 88200.0;
-    ASSERT_GT(voiceSeconds, 3.0);
+    const auto selectTenSeconds = [&] {
+        editor->SetSelectionStart(editor->MsToX(0));
+        editor->SetSelectionEnd(editor->MsToX(10000));
+        dlg->UpdateTimeEdits();
+    };
+    const auto voiceInSelection = [&] {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        editor->GetVoiceRange(&offset, &length);
+        return length / 88200.0;
+    };
 
+    Record(2);
+    selectTenSeconds();
+    const double shortSeconds = voiceInSelection();
+    ASSERT_LT(shortSeconds, 5.0);
     Click(1019); // 上传铃音
+    dlg->WaitForRingJob();
+    EXPECT_EQ(messages.messages, QStringList{QStringLiteral(
+                                     "彩铃的长度必须控制在 5 - 50秒之内，请重新选择铃音范围。")});
+    // The service heard only the update check every start runs.
+    for (const QJsonObject& entry : service.Log())
+        EXPECT_TRUE(entry["path"].toString().startsWith("/update/"))
+            << entry["path"].toString().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_TRUE(QDir(library).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(work).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(dlg->BusyFlag().load());
+
+    messages.messages.clear();
+    Record(6);
+    selectTenSeconds();
+    const double voiceSeconds = voiceInSelection();
+    ASSERT_GT(voiceSeconds, 5.0);
+    Click(1019);
     dlg->WaitForRingJob();
     EXPECT_EQ(messages.messages, QStringList{QStringLiteral("彩铃上传成功！")});
 
@@ -181,6 +218,15 @@ TEST_F(KelvoVoiceRing, AVoiceOverTheGeneratedSilenceIsUploadedAlone)
     PrintRequests(uploads);
     const QString ring = service.SavedPart("/zuvo/person/add_ringLibZuvo.me", "upload");
     const QString vox = service.SavedPart("/zuvo/person/add_ringLibZuvo.me", "vox");
+    // Kept in the library as it went up.
+    const auto md5 = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly)
+                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()
+                   : QByteArray();
+    };
+    EXPECT_FALSE(md5(kept).isEmpty());
+    EXPECT_EQ(md5(kept), md5(ring));
     QByteArray probe;
     ASSERT_TRUE(RunTool("ffprobe",
                         {"-v", "error", "-show_entries",
