@@ -22,8 +22,9 @@ public:
     // Copies source (the whole image when null) with its top-left at (x, y).
     bool Draw(QPainter* dc, int x, int y, const QRect* source = nullptr) const;
     // transparent false: Draw. true: the same, leaving out every pixel of
-    // colour; afterwards the painter draws text black on white, as it does
-    // after the desktop's transparent copy.
+    // colour (only the pixels the painter can reach are looked at); afterwards
+    // the painter draws text black on white, as it does after the desktop's
+    // transparent copy.
     bool DrawTrans(QPainter* dc, int x, int y, const QRect& source, ColorRef colour,
                    bool transparent) const;
     // Stretches source (the whole image when null) onto destination.
@@ -48,11 +49,6 @@ protected:
     void ImageChanged() override;
 
 private:
-    // The image with the pixels of colour made fully transparent, kept per colour.
-    const QImage& Keyed(ColorRef colour) const;
-
-    mutable QImage m_keyed;
-    mutable ColorRef m_keyedColour = 0;
     mutable QRegion m_region;
     mutable ColorRef m_regionColour = 0;
     mutable bool m_regionValid = false;
