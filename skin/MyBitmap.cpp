@@ -1,5 +1,7 @@
 #include "skin/MyBitmap.h"
 
+#include "skin/ThemeImage.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -89,12 +91,6 @@ void CopyKeyed(QPainter* dc, int x, int y, const QImage& image, const QRect& par
 }
 
 } // namespace
-
-void CMyBitmap::ImageChanged()
-{
-    m_region = QRegion();
-    m_regionValid = false;
-}
 
 bool CMyBitmap::Draw(QPainter* dc, int x, int y, const QRect* source) const
 {
@@ -236,12 +232,8 @@ bool CMyBitmap::TileDraw(QPainter* dc, const QRect& destination, const QRect& ce
 
 QRegion CMyBitmap::CreateRegion(ColorRef colour) const
 {
-    if (m_regionValid && m_regionColour == colour)
-        return m_region;
-    m_region = ImageRegion(Image(), colour);
-    m_regionColour = colour;
-    m_regionValid = true;
-    return m_region;
+    const ThemeImage* image = Shared();
+    return image ? image->Region(colour, ImageRegion) : QRegion();
 }
 
 QRegion ImageRegion(const QImage& image, ColorRef colour)

@@ -41,17 +41,10 @@ public:
 
     // All pixels whose colour differs from colour, in the image's own
     // coordinates; empty for an empty image or one made only of that colour.
-    // Kept per colour until the image changes, since shaped controls ask on
-    // every paint. Hand an empty result to SetWidgetRegion, not to setMask.
+    // Kept with the image (which bitmaps loading one file share) until another
+    // colour is asked for, since shaped controls ask on every paint. Hand an
+    // empty result to SetWidgetRegion, not to setMask.
     QRegion CreateRegion(ColorRef colour) const;
-
-protected:
-    void ImageChanged() override;
-
-private:
-    mutable QRegion m_region;
-    mutable ColorRef m_regionColour = 0;
-    mutable bool m_regionValid = false;
 };
 
 // The pixels of image (32-bit RGB) whose colour differs from colour: the
