@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the skinned slider, tab control and list as their
 // theme: each reads its section, then is painted and clicked, pressed,
 // dragged and released at points across it. The same bytes are the image that
-// any theme value names, so hostile images and hostile sizes meet. The bytes
+// any theme value names (under three names, so that a theme can name several
+// large images), so hostile images and hostile sizes meet. The bytes
 // also skin a dialog's frame, whose strips and title buttons are fixed images
 // under the names our themes use, so the frame's sizes and pieces come from
 // the input; the frame is painted and pressed, dragged and double-clicked at
@@ -16,6 +17,7 @@
 #include "skin/SkinTabCtrl.h"
 #include "skin/SkinWin.h"
 #include "skin/TabCtrl.h"
+#include "skin/ThemeImageCache.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -131,15 +133,8 @@ void SkinTheFrame(const QString& theme)
     (void)dialog.grab();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void SkinTheControls(const QString& theme)
 {
-    MakeApp();
-    WriteFrameImages();
-    const QString theme = FuzzInput::Write(data, size, QStringLiteral("theme.ini"));
-    FuzzInput::Write(data, size, QStringLiteral("image.bin"));
-
     QWidget dialog;
     dialog.resize(300, 240);
 
@@ -179,5 +174,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Poke(listSkin->VerticalBar());
     }
     SkinTheFrame(theme);
+    FuzzInput::Check(ThemeImageCache::PixelsHeld(FuzzInput::Folder()) <=
+                         ThemeImageCache::kPixelBudget,
+                     "a theme's images stay within their budget");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    MakeApp();
+    WriteFrameImages();
+    const QString theme = FuzzInput::Write(data, size, QStringLiteral("theme.ini"));
+    for (const char* name : {"image.bin", "image2.bin", "image3.bin"})
+        FuzzInput::Write(data, size, QLatin1String(name));
+    SkinTheControls(theme);
+    FuzzInput::Check(ThemeImageCache::PixelsHeld(FuzzInput::Folder()) == 0,
+                     "images are let go with the controls holding them");
     return 0;
 }

@@ -1,10 +1,16 @@
 // Feeds arbitrary bytes to the theme reader and the theme image loader: the
 // bytes become a theme file whose every key the skinned classes read is read,
-// and the same bytes become an image that a theme value names, which is loaded,
-// drawn with a key colour and turned into a region.
+// and the same bytes become the images that theme values name (three files, so
+// that a theme can name several large images), which are loaded, drawn with a
+// key colour and turned into a region. Every image stays loaded until the
+// input ends, as a dialog holds its theme's: each file is decoded once, and
+// the images of the theme stay within their budget.
+#include "FuzzInput.h"
+
 #include "skin/MyBitmap.h"
 #include "skin/ProfileFile.h"
 #include "skin/SkinHelpers.h"
+#include "skin/ThemeImageCache.h"
 
 #include "tests/skin/ThemeKeys.h"
 
@@ -17,6 +23,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 
 namespace {
@@ -56,6 +64,18 @@ void Exercise(CMyBitmap& bitmap)
     (void)bitmap.CreateRegion(0xFF00FF);
 }
 
+const QString kImages[] = {QStringLiteral("image.bin"), QStringLiteral("image2.bin"),
+                           QStringLiteral("image3.bin")};
+
+bool IsFuzzedImage(const QString& name)
+{
+    for (const QString& image : kImages) {
+        if (name == image)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -63,9 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Fixture fixture;
     const QString theme = fixture.folder.filePath("theme.ini");
     WriteFile(theme, data, size);
-    // The image every theme value resolves to when it names "image.bin".
-    WriteFile(fixture.folder.filePath("image.bin"), data, size);
+    // The images theme values resolve to when they name one of kImages.
+    for (const QString& image : kImages)
+        WriteFile(fixture.folder.filePath(image), data, size);
 
+    std::deque<CMyBitmap> bitmaps;
+    std::map<QString, qint64> decoded; // file name: the image's cache key
     const CProfileFile file = CProfileFile::Load(theme);
     std::vector<ThemeKeys::Use> uses = ThemeKeys::MainDialogUses();
     for (const ThemeKeys::Use& use : ThemeKeys::SecondaryDialogUses())
@@ -83,16 +106,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 case ThemeKeys::Kind::Text:
                     (void)file.GetString(section, key.name);
                     break;
-                case ThemeKeys::Kind::Image:
-                    // Only names that point at the fuzzed image are loaded, so
-                    // the input cannot make the target open other files.
-                    if (GetPathFileName(file.GetString(section, key.name), true) ==
-                        QLatin1String("image.bin")) {
-                        CMyBitmap bitmap;
+                case ThemeKeys::Kind::Image: {
+                    // Only names that point at the fuzzed images are loaded,
+                    // so the input cannot make the target open other files.
+                    const QString name = GetPathFileName(file.GetString(section, key.name), true);
+                    if (IsFuzzedImage(name)) {
+                        CMyBitmap& bitmap = bitmaps.emplace_back();
                         LoadThemeImage(bitmap, section, key.name, theme);
                         Exercise(bitmap);
+                        if (bitmap.IsLoaded()) {
+                            const auto [it, first] =
+                                decoded.emplace(name, bitmap.Image().cacheKey());
+                            FuzzInput::Check(first || it->second == bitmap.Image().cacheKey(),
+                                             "a file named twice is decoded once");
+                        }
                     }
                     break;
+                }
                 }
             }
         }
@@ -100,5 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CMyBitmap direct;
     direct.LoadImage(fixture.folder.filePath("image.bin"), CEnBitmap::kNoBackground);
     Exercise(direct);
+    FuzzInput::Check(ThemeImageCache::PixelsHeld(fixture.folder.path()) <=
+                         ThemeImageCache::kPixelBudget,
+                     "a theme's images stay within their budget");
+    bitmaps.clear();
+    direct.DeleteObject();
+    FuzzInput::Check(ThemeImageCache::PixelsHeld(fixture.folder.path()) == 0,
+                     "images are let go with the last bitmap holding them");
     return 0;
 }

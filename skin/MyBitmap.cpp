@@ -1,5 +1,7 @@
 #include "skin/MyBitmap.h"
 
+#include "skin/ThemeImage.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -51,28 +53,17 @@ qint64 Sample(qint64 start, qint64 m, qint64 d, qint64 n)
     return start + (2 * d + 1) * m / (2 * n);
 }
 
-} // namespace
-
-void CMyBitmap::ImageChanged()
+qint64 Area(const QRect& rect)
 {
-    m_keyed = QImage();
-    m_region = QRegion();
-    m_regionValid = false;
+    return rect.isEmpty() ? 0 : qint64(rect.width()) * rect.height();
 }
 
-bool CMyBitmap::Draw(QPainter* dc, int x, int y, const QRect* source) const
+// The part of image (inside it) with every pixel of colour made fully
+// transparent. A copy: the image itself, shared with other bitmaps, stays as
+// it is.
+QImage KeyedPart(const QImage& image, const QRect& part, ColorRef colour)
 {
-    if (!dc || !IsLoaded())
-        return dc != nullptr;
-    CopyPart(dc, x, y, Image(), source ? *source : Image().rect());
-    return true;
-}
-
-const QImage& CMyBitmap::Keyed(ColorRef colour) const
-{
-    if (!m_keyed.isNull() && m_keyedColour == colour)
-        return m_keyed;
-    QImage keyed = Image().convertToFormat(QImage::Format_ARGB32);
+    QImage keyed = image.copy(part).convertToFormat(QImage::Format_ARGB32);
     const QRgb key = KeyPixel(colour);
     for (int y = 0; y < keyed.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
@@ -81,9 +72,32 @@ const QImage& CMyBitmap::Keyed(ColorRef colour) const
                 line[x] = 0;
         }
     }
-    m_keyed = keyed;
-    m_keyedColour = colour;
-    return m_keyed;
+    return keyed;
+}
+
+// Copies part of image to (x, y), leaving out the pixels of colour. Only the
+// pixels the painter can reach are keyed, so a drawing costs what shows of it
+// however large the image.
+void CopyKeyed(QPainter* dc, int x, int y, const QImage& image, const QRect& part, ColorRef colour)
+{
+    if (part.width() <= 0 || part.height() <= 0)
+        return;
+    const QRect target(QPoint(x, y), part.size());
+    const QPoint toSource = part.topLeft() - target.topLeft();
+    const QRect from = (target & Reachable(dc, target)).translated(toSource) & image.rect();
+    if (from.isEmpty())
+        return;
+    dc->drawImage(from.topLeft() - toSource, KeyedPart(image, from, colour));
+}
+
+} // namespace
+
+bool CMyBitmap::Draw(QPainter* dc, int x, int y, const QRect* source) const
+{
+    if (!dc || !IsLoaded())
+        return dc != nullptr;
+    CopyPart(dc, x, y, Image(), source ? *source : Image().rect());
+    return true;
 }
 
 bool CMyBitmap::DrawTrans(QPainter* dc, int x, int y, const QRect& source, ColorRef colour,
@@ -96,7 +110,7 @@ bool CMyBitmap::DrawTrans(QPainter* dc, int x, int y, const QRect& source, Color
     if (IsLoaded()) {
         const QPainter::CompositionMode mode = dc->compositionMode();
         dc->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        CopyPart(dc, x, y, Keyed(colour), source);
+        CopyKeyed(dc, x, y, Image(), source, colour);
         dc->setCompositionMode(mode);
     }
     // Callers drawing a caption next rely on the colours the desktop's
@@ -187,26 +201,39 @@ bool CMyBitmap::TileDraw(QPainter* dc, const QRect& destination, const QRect& ce
     const int firstY = destination.y() + (shown.y() - destination.y()) / h * h;
     const int lastX = shown.x() + shown.width();
     const int lastY = shown.y() + shown.height();
+    // A transparent cell no larger than what shows is keyed once and every
+    // piece drawn from that; a larger one is keyed piece by piece, where it shows.
+    const QRect cellInside = cell & Image().rect();
+    const bool keyOnce = transparent && Area(cellInside) <= Area(shown);
+    const QImage keyedCell =
+        keyOnce && !cellInside.isEmpty() ? KeyedPart(Image(), cellInside, colour) : QImage();
+    const QPainter::CompositionMode mode = dc->compositionMode();
+    if (transparent)
+        dc->setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (int y = firstY; y < lastY; y += h) {
         for (int x = firstX; x < lastX; x += w) {
             const QRect piece(cell.x(), cell.y(), std::min(w, right - x), std::min(h, bottom - y));
-            if (transparent)
-                DrawTrans(dc, x, y, piece, colour, true);
-            else
+            if (!transparent)
                 CopyPart(dc, x, y, Image(), piece);
+            else if (!keyOnce)
+                CopyKeyed(dc, x, y, Image(), piece, colour);
+            else if (!keyedCell.isNull())
+                CopyPart(dc, x, y, keyedCell, piece.translated(-cellInside.topLeft()));
         }
+    }
+    dc->setCompositionMode(mode);
+    if (transparent) {
+        // As after DrawTrans.
+        dc->setPen(Qt::black);
+        dc->setBackground(Qt::white);
     }
     return true;
 }
 
 QRegion CMyBitmap::CreateRegion(ColorRef colour) const
 {
-    if (m_regionValid && m_regionColour == colour)
-        return m_region;
-    m_region = ImageRegion(Image(), colour);
-    m_regionColour = colour;
-    m_regionValid = true;
-    return m_region;
+    const ThemeImage* image = Shared();
+    return image ? image->Region(colour, ImageRegion) : QRegion();
 }
 
 QRegion ImageRegion(const QImage& image, ColorRef colour)

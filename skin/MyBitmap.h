@@ -22,8 +22,9 @@ public:
     // Copies source (the whole image when null) with its top-left at (x, y).
     bool Draw(QPainter* dc, int x, int y, const QRect* source = nullptr) const;
     // transparent false: Draw. true: the same, leaving out every pixel of
-    // colour; afterwards the painter draws text black on white, as it does
-    // after the desktop's transparent copy.
+    // colour (only the pixels the painter can reach are looked at); afterwards
+    // the painter draws text black on white, as it does after the desktop's
+    // transparent copy.
     bool DrawTrans(QPainter* dc, int x, int y, const QRect& source, ColorRef colour,
                    bool transparent) const;
     // Stretches source (the whole image when null) onto destination.
@@ -40,22 +41,10 @@ public:
 
     // All pixels whose colour differs from colour, in the image's own
     // coordinates; empty for an empty image or one made only of that colour.
-    // Kept per colour until the image changes, since shaped controls ask on
-    // every paint. Hand an empty result to SetWidgetRegion, not to setMask.
+    // Kept with the image (which bitmaps loading one file share) until another
+    // colour is asked for, since shaped controls ask on every paint. Hand an
+    // empty result to SetWidgetRegion, not to setMask.
     QRegion CreateRegion(ColorRef colour) const;
-
-protected:
-    void ImageChanged() override;
-
-private:
-    // The image with the pixels of colour made fully transparent, kept per colour.
-    const QImage& Keyed(ColorRef colour) const;
-
-    mutable QImage m_keyed;
-    mutable ColorRef m_keyedColour = 0;
-    mutable QRegion m_region;
-    mutable ColorRef m_regionColour = 0;
-    mutable bool m_regionValid = false;
 };
 
 // The pixels of image (32-bit RGB) whose colour differs from colour: the

@@ -235,17 +235,33 @@ printf 'BMB\000\000\000\000\000\000\000>\000\000\000(\000\000\000p\027\000\000' 
 printf 'p\027\000\000\001\000\010\000\001\000\000\000\004\000\000\000' >>"$work/huge-rle.bmp"
 printf '\023\013\000\000\023\013\000\000\002\000\000\000\002\000\000\000' >>"$work/huge-rle.bmp"
 printf '\000\000\377\000\377\000\000\000\000\000\000\001' >>"$work/huge-rle.bmp"
-skin_theme() { # $1: a size for every size key
-    local n=$1
+# 1-bit grey PNGs of a few KiB that decode to an 8K screen (7680 x 4320) and
+# to 4096 x 4096 (the largest the theme target draws): a theme naming one of
+# them under every image key must decode it once; three of them pass the
+# images' budget.
+python3 - "$work" <<'PY'
+import struct, sys, zlib
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+for name, w, h in (("mono-8k.png", 7680, 4320), ("mono-4k.png", 4096, 4096)):
+    rows = (b"\0" + b"\0" * (w // 8)) * h
+    header = struct.pack(">IIBBBBB", w, h, 1, 0, 0, 0, 0) # 1 bit a pixel, grey
+    with open(f"{sys.argv[1]}/{name}", "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+                + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+PY
+skin_theme() { # $1: a size for every size key; $2, $3, $4: the slider's, the
+               # tab control's and the list's image (default image.bin each)
+    local n=$1 slider=${2:-image.bin} tab=${3:-image.bin} list=${4:-image.bin}
     printf '\n[Personality]\nTop=top.png\nLeft=left.png\nRight=right.png\nBottom=bottom.png\n'
     printf 'DialogBmp=image.bin\nTopTopHeight=%s\nTopBotHeight=%s\nLeftTopHeight=%s\n' "$n" "$n" "$n"
     printf 'LeftBotHeight=%s\nBottomTopHeight=%s\nTextShift=%s\nTextShiftVert=%s\n' "$n" "$n" "$n" "$n"
     printf 'ButtonCount=1\nUsesTran=1\n[Button0]\nButtonImage=close.png\nXCoord=%s\nYCoord=%s\n' "$n" "$n"
     printf '[Buttons]\nBitmap=image.bin\nTopHeight=%s\nLeftWidth=%s\n' "$n" "$n"
-    printf '[SliderCtrl_1017]\nImage=image.bin\nPosX=0\nPosY=0\nWidth=%s\nHeight=%s\n' "$n" "$n"
+    printf '[SliderCtrl_1017]\nImage=%s\nPosX=0\nPosY=0\nWidth=%s\nHeight=%s\n' "$slider" "$n" "$n"
     printf 'Trans=1\nBarWidth=%s\nBarHeight=%s\nPointWidth=%s\nPointHeight=%s\nForeX=%s\n' \
         "$n" "$n" "$n" "$n" "$n"
-    printf '[TabCtrl_1043]\nTabButtonImage=image.bin\nWidth=%s\nButtonHeight=%s\n' "$n" "$n"
+    printf '[TabCtrl_1043]\nTabButtonImage=%s\nWidth=%s\nButtonHeight=%s\n' "$tab" "$n" "$n"
     printf 'ButtonWidth=%s\nPendingX=%s\nMidTabOverX=%s\n' "$n" "$n" "$n"
     printf '[ListCtrl_1009]\nPosX=0\nPosY=0\nWidth=%s\nHeight=%s\nFontSize=%s\n' "$n" "$n" "$n"
     local key
@@ -254,7 +270,7 @@ skin_theme() { # $1: a size for every size key
         ListVerticleScrollBarSpan ListVerticleScrollBarDownArrow ListVerticleScrollbarBottom \
         ListHorizontalScrollBarThumb ListHorizontalScrollBarSpan \
         ListHorizontalScrollBarRightArrow ListHorizontalScrollBarLeftArrow; do
-        printf '%s=image.bin\n' "$key"
+        printf '%s=%s\n' "$key" "$list"
     done
     for key in VerBarWidth VerTopHeight VerBottomHeight VerUpArrowHeight VerDownArrowHeight \
         VerThumbHeight HorBarHeight HorRightArrowWidth HorLeftArrowWidth HorThumbWidth; do
@@ -268,6 +284,10 @@ for target in fuzz_skin_controls fuzz_theme; do
     { cat "$work/short-palette.bmp"; skin_theme 99999; } >"$out/$target/huge-sizes.bmp"
     { cat "$work/short-palette.bmp"; skin_theme 20000; } >"$out/$target/large-sizes.bmp"
     { cat "$work/short-palette.bmp"; skin_theme -99999; } >"$out/$target/negative-sizes.bmp"
+    { cat "$work/mono-8k.png"; skin_theme 12; } >"$out/$target/mono-8k-every-key.png"
+    { cat "$work/mono-4k.png"; skin_theme 12; } >"$out/$target/mono-4k-every-key.png"
+    { cat "$work/mono-8k.png"; skin_theme 12 image.bin image2.bin image3.bin; } \
+        >"$out/$target/mono-8k-three-images.png"
 done
 
 # Lyrics: time tags one and several to a line, information tags, odd tags,

@@ -336,6 +336,50 @@ TEST(MyBitmapTest, TransparentTilesLeaveTheKeyOut)
         EXPECT_EQ(At(paper, x, 0), expected[x]) << x;
 }
 
+// Only the pixels that show are keyed: a part reaching past the image, the
+// painter's clip or the paper draws what the whole part would there.
+TEST(MyBitmapTest, TransparentPartsDrawWhatShows)
+{
+    // 4 x 4: the key on the diagonal, red left of it, blue right of it.
+    std::vector<std::vector<QColor>> rows(4, std::vector<QColor>(4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            rows[y][x] = x == y ? kKey : x < y ? kRed : kBlue;
+    const QImage image = Pixels(rows);
+    CMyBitmap bitmap;
+    Load(bitmap, image);
+    const auto expect = [&](const QImage& paper, const QRect& clip, auto source) {
+        for (int y = 0; y < paper.height(); ++y) {
+            for (int x = 0; x < paper.width(); ++x) {
+                const QPoint from = source(x, y);
+                const bool drawn = clip.contains(x, y) && image.rect().contains(from) &&
+                                   image.pixelColor(from) != kKey;
+                EXPECT_EQ(At(paper, x, y), drawn ? image.pixelColor(from) : kPaper)
+                    << x << "," << y;
+            }
+        }
+    };
+
+    const QRect clip(2, 2, 4, 4);
+    QImage paper = Paper(10, 10);
+    QPainter painter(&paper);
+    painter.setClipRect(clip);
+    bitmap.DrawTrans(&painter, 1, 1, QRect(-2, -1, 8, 6), kKeyRef, true);
+    painter.end();
+    expect(paper, clip, [](int x, int y) { return QPoint(x - 3, y - 2); });
+
+    // A cell larger than what shows (keyed piece by piece) and one smaller
+    // (keyed once), tiled from (-1, 0) past the paper's edges.
+    for (const QRect& tileClip : {QRect(1, 1, 2, 2), QRect(0, 0, 10, 10)}) {
+        QImage tiles = Paper(10, 10);
+        QPainter tiler(&tiles);
+        tiler.setClipRect(tileClip);
+        bitmap.TileDraw(&tiler, QRect(-1, 0, 20, 20), QRect(0, 0, 4, 4), kKeyRef, true);
+        tiler.end();
+        expect(tiles, tileClip, [](int x, int y) { return QPoint((x + 1) % 4, y % 4); });
+    }
+}
+
 // --- regions -----------------------------------------------------------------
 
 TEST(MyBitmapTest, RegionsHoldEveryPixelThatIsNotTheColour)

@@ -1,6 +1,7 @@
 #include "skin/MyBitmap.h"
 #include "skin/ProfileFile.h"
 #include "skin/SkinHelpers.h"
+#include "skin/ThemeImageCache.h"
 
 #include "tests/skin/ThemeKeys.h"
 
@@ -9,6 +10,9 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
 
 namespace {
 
@@ -50,25 +54,38 @@ TEST(ThemeFilesTest, EveryKeyTheDialogsReadIsThere)
     }
 }
 
+// Every image of a theme loads while all of them are held, as the dialogs
+// hold them: the themes keep far within the budget of a theme's images, each
+// file decoded once however many keys name it.
 TEST(ThemeFilesTest, EveryImageValueResolvesAndLoads)
 {
     for (const ThemeCase& theme : Themes()) {
         const QString path = ThemePath(theme.name);
-        int images = 0;
+        std::deque<CMyBitmap> bitmaps;
+        std::map<QString, qint64> files; // path: pixels
         for (const ThemeKeys::Use& use : theme.uses) {
             for (const QString& section : ThemeKeys::SectionNames(use)) {
                 for (const ThemeKeys::Key& key : use.kind->keys) {
                     if (key.kind != ThemeKeys::Kind::Image)
                         continue;
-                    CMyBitmap bitmap;
+                    CMyBitmap& bitmap = bitmaps.emplace_back();
                     EXPECT_TRUE(LoadThemeImage(bitmap, section, key.name, path))
                         << theme.name << " [" << section.toStdString() << "] " << key.name;
                     EXPECT_GT(bitmap.GetWidth(), 0);
-                    ++images;
+                    const QString file =
+                        ThemeImagePath(path, ReadProfileString(section, key.name, path));
+                    files[QFileInfo(file).canonicalFilePath()] =
+                        qint64(bitmap.GetWidth()) * bitmap.GetHeight();
                 }
             }
         }
-        EXPECT_GT(images, 10) << theme.name;
+        EXPECT_GT(bitmaps.size(), 10u) << theme.name;
+        qint64 pixels = 0;
+        for (const auto& [file, filePixels] : files)
+            pixels += filePixels;
+        const QString folder = QFileInfo(path).path();
+        EXPECT_EQ(ThemeImageCache::PixelsHeld(folder), pixels) << theme.name;
+        EXPECT_LT(pixels * 100, ThemeImageCache::kPixelBudget) << theme.name;
     }
 }
 

@@ -1,0 +1,217 @@
+#include "skin/ThemeImageCache.h"
+
+#include "skin/EnBitmap.h"
+#include "skin/ThemeImage.h"
+#include "skin/ThemeSize.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <map>
+#include <tuple>
+
+namespace ThemeImageCache {
+
+namespace {
+
+struct Key
+{
+    QString file;      // canonical path
+    QByteArray digest; // of the bytes, so a file written anew is decoded anew
+    bool opaque;       // an opaque image is the same on every background
+    ColorRef background;
+
+    bool operator<(const Key& other) const
+    {
+        return std::tie(file, digest, opaque, background) <
+               std::tie(other.file, other.digest, other.opaque, other.background);
+    }
+};
+
+struct Folder
+{
+    explicit Folder(QString path) : name(std::move(path)) {}
+    ~Folder();
+
+    const QString name;
+    qint64 pixels = 0; // held by its images
+    std::map<Key, std::weak_ptr<const ThemeImage>> images;
+};
+
+// Never destroyed, so that a bitmap destroyed at exit still finds it.
+std::map<QString, std::weak_ptr<Folder>>& Folders()
+{
+    static auto* folders = new std::map<QString, std::weak_ptr<Folder>>;
+    return *folders;
+}
+
+Folder::~Folder()
+{
+    auto& folders = Folders();
+    const auto it = folders.find(name);
+    if (it != folders.end() && it->second.expired())
+        folders.erase(it);
+}
+
+QString FolderName(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(folder).absoluteFilePath() : canonical;
+}
+
+std::shared_ptr<Folder> FolderOf(const QString& folder)
+{
+    const QString name = FolderName(folder);
+    std::weak_ptr<Folder>& slot = Folders()[name];
+    std::shared_ptr<Folder> held = slot.lock();
+    if (!held) {
+        held = std::make_shared<Folder>(name);
+        slot = held;
+    }
+    return held;
+}
+
+// Gives an image's pixels back to its folder when its last bitmap lets go.
+struct Release
+{
+    std::shared_ptr<Folder> folder;
+    Key key;
+    qint64 pixels;
+
+    void operator()(const ThemeImage* image) const
+    {
+        folder->pixels -= pixels;
+        const auto it = folder->images.find(key);
+        if (it != folder->images.end() && it->second.expired())
+            folder->images.erase(it);
+        delete image;
+    }
+};
+
+// The formats a theme may use; other decoders Qt happens to have stay unused.
+bool IsThemeFormat(const QByteArray& format)
+{
+    return format == "bmp" || format == "png" || format == "jpeg" || format == "jpg" ||
+           format == "gif" || format == "ico";
+}
+
+qint64 Pixels(const QSize& size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+// At most kThemeSizeLimit along either side and no more pixels than the
+// largest screens have, so that every copy a skin makes of it stays small.
+bool FitsAScreen(const QSize& size)
+{
+    return size.width() <= kThemeSizeLimit && size.height() <= kThemeSizeLimit &&
+           Pixels(size) <= kImagePixelLimit;
+}
+
+struct Decoded
+{
+    QImage image;
+    bool opaque = true;
+};
+
+// Decodes bytes into at most allowance pixels, 32-bit, composited onto
+// background; a null image when refused.
+Decoded Decode(QByteArray bytes, ColorRef background, qint64 allowance)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    if (!IsThemeFormat(reader.format()))
+        return {};
+    const auto fits = [&](const QSize& size) {
+        return FitsAScreen(size) && Pixels(size) <= allowance;
+    };
+    // A few compressed bytes can declare an image no screen shows; such a
+    // file is refused before it is decoded (and after, for a format that
+    // tells its size only then).
+    if (reader.size().isValid() && !fits(reader.size()))
+        return {};
+    const QImage decoded = reader.read();
+    if (decoded.isNull() || !fits(decoded.size()))
+        return {};
+
+    // Every image becomes 32-bit before anything draws it: the conversion
+    // gives a palette image a full colour table, so indices past a short
+    // palette read black instead of memory past the table.
+    const bool opaque = !decoded.hasAlphaChannel();
+    QImage image = decoded.convertToFormat(opaque ? QImage::Format_RGB32
+                                                  : QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    if (background != CEnBitmap::kNoBackground && !opaque) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        if (flat.isNull())
+            return {};
+        flat.fill(ColorRefToQColor(background));
+        QPainter(&flat).drawImage(0, 0, image);
+        image = flat;
+    }
+    return {image, opaque};
+}
+
+std::shared_ptr<const ThemeImage> Find(const Folder& folder, const Key& key)
+{
+    const auto it = folder.images.find(key);
+    return it == folder.images.end() ? nullptr : it->second.lock();
+}
+
+} // namespace
+
+std::shared_ptr<const ThemeImage> Load(const QString& path, ColorRef background)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return nullptr;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return nullptr;
+
+    const std::shared_ptr<Folder> folder = FolderOf(info.absolutePath());
+    Key key{info.canonicalFilePath(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256),
+            true, 0};
+    if (auto held = Find(*folder, key))
+        return held;
+    key.opaque = false;
+    key.background = background;
+    if (auto held = Find(*folder, key))
+        return held;
+
+    Decoded decoded = Decode(bytes, background, kPixelBudget - folder->pixels);
+    if (decoded.image.isNull())
+        return nullptr;
+    if (decoded.opaque) {
+        key.opaque = true;
+        key.background = 0;
+    }
+    const qint64 pixels = Pixels(decoded.image.size());
+    auto* made = new ThemeImage(std::move(decoded.image));
+    folder->pixels += pixels; // given back by Release, even if what follows throws
+    std::shared_ptr<const ThemeImage> image(made, Release{folder, key, pixels});
+    folder->images[key] = image;
+    return image;
+}
+
+qint64 PixelsHeld(const QString& folder)
+{
+    const auto& folders = Folders();
+    const auto it = folders.find(FolderName(folder));
+    if (it == folders.end())
+        return 0;
+    const std::shared_ptr<Folder> held = it->second.lock();
+    return held ? held->pixels : 0;
+}
+
+} // namespace ThemeImageCache

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/ColorRef.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class ThemeImage;
+
+// Where theme images are decoded: once per file, and a theme's together held
+// to a budget.
+//
+// Bitmaps that load the same file (the same bytes under the same path) get one
+// shared decoded image, however many theme keys and controls name it. The
+// images held from the files of one folder (a theme's folder) hold at most
+// kPixelBudget pixels together; an image that would pass it is refused, as an
+// unreadable file is, and those already held stay. An image lives as long as a
+// bitmap holds it, a folder's record as long as one of its images lives, so
+// nothing outlives the themes in use. GUI thread.
+namespace ThemeImageCache {
+
+// The most pixels one image may have: those of the largest screens (8K).
+constexpr qint64 kImagePixelLimit = qint64(7680) * 4320;
+// The most pixels (4 bytes each) one folder's images may hold at once: two of
+// the largest images, some four hundred times what the shipped themes hold.
+constexpr qint64 kPixelBudget = 2 * kImagePixelLimit;
+
+// The image of the file at path, decoded (see CEnBitmap::LoadImage for what
+// is accepted and how background is used) or shared with the bitmaps that
+// hold it already; null when the file is refused.
+std::shared_ptr<const ThemeImage> Load(const QString& path, ColorRef background);
+
+// The pixels the images from folder hold now.
+qint64 PixelsHeld(const QString& folder);
+
+} // namespace ThemeImageCache
