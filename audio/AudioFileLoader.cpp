@@ -65,8 +65,7 @@ bool DecodeToClip(const QString& source, CWaveDoc& clip, Decoding& decoding)
 // extensible) still opens when FFmpeg decodes it, to 16-bit PCM. One that
 // holds no samples (a format without a data chunk) gets the same chance;
 // noSamples (may be null) then says so.
-bool ReadWave(const QString& path, CWaveDoc& clip, Decoding& decoding,
-              bool* noSamples = nullptr)
+bool ReadWave(const QString& path, CWaveDoc& clip, Decoding& decoding, bool* noSamples = nullptr)
 {
     if (clip.ReadWaveFile(path, nullptr)) {
         if (clip.GetDataSize() > 0)

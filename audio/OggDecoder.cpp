@@ -14,9 +14,9 @@ Result Decode(const QString& source, const QString& target, uint64_t maxDataByte
               WaveFormat* format)
 {
     // The tool writes the 44-byte header, then the samples.
-    const ExternalTool::Result ran = ExternalTool(QStringLiteral("oggdec"))
-                                         .Run({source, QStringLiteral("-o"), target}, target,
-                                              kWaveHeaderSize + maxDataBytes);
+    const ExternalTool::Result ran =
+        ExternalTool(QStringLiteral("oggdec"))
+            .Run({source, QStringLiteral("-o"), target}, target, kWaveHeaderSize + maxDataBytes);
     switch (ran) {
     case ExternalTool::Result::Succeeded:
         if (QFile::exists(target))

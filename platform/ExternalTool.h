@@ -13,10 +13,10 @@ class ExternalTool
 {
 public:
     enum class Result {
-        Succeeded,      // ran and exited with status 0
-        Failed,         // ran but crashed or exited with another status
-        CannotStart,    // not found, or could not be started
-        TargetTooLarge  // stopped where its target reached the size it was given
+        Succeeded,     // ran and exited with status 0
+        Failed,        // ran but crashed or exited with another status
+        CannotStart,   // not found, or could not be started
+        TargetTooLarge // stopped where its target reached the size it was given
     };
 
     explicit ExternalTool(QString name);
@@ -27,8 +27,7 @@ public:
     // the tool with args. With maxTargetBytes (0: no limit), no file the tool
     // writes may grow past that many bytes: the tool ends at its first write
     // past it, and a target that reached it then gives TargetTooLarge.
-    Result Run(const QStringList& args, const QString& target,
-               uint64_t maxTargetBytes = 0) const;
+    Result Run(const QStringList& args, const QString& target, uint64_t maxTargetBytes = 0) const;
 
 private:
     QString m_name;

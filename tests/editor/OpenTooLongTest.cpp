@@ -40,8 +40,8 @@ QString Mp3(const QString& name, int seconds, const QStringList& options)
 {
     const QString wav = Tone(name + ".wav", seconds);
     const QString path = PathOf(name);
-    return !wav.isEmpty() && TestEnvironment::RunTool(
-                                 "lame", QStringList{"--quiet", "-b", "24"} + options + QStringList{wav, path})
+    return !wav.isEmpty() && TestEnvironment::RunTool("lame", QStringList{"--quiet", "-b", "24"} +
+                                                                  options + QStringList{wav, path})
                ? path
                : QString();
 }
@@ -76,7 +76,8 @@ TEST(OpenTooLong, RefusedWithTheLongestThatFitsAndNothingLeft)
     CWaveCtrl* ctrl = app.MainFrame()->WaveCtrl();
     // Two minutes of 16-bit 8-kHz mono, the format these files decode to.
     ctrl->SetDecodeLimit(2 * 60 * 16000);
-    const QString tooLong = QStringLiteral("音乐太长，编辑器无法打开！这种格式的音乐最长约2分钟。");
+    const QString tooLong =
+        QStringLiteral("音乐太长，编辑器无法打开！这种格式的音乐最长约2分钟。");
 
     const Case cases[] = {
         {"an MP3 whose info frame states its length", [] { return Mp3("info.mp3", 180, {}); }},
@@ -101,7 +102,9 @@ TEST(OpenTooLong, RefusedWithTheLongestThatFitsAndNothingLeft)
                             {"-v", "error", "-i", "IN", "-c:a", "wmav2", "-b:a", "32k", "OUT"});
          }},
         {"an Ogg file, decoded by the external tool up to the limit",
-         [] { return Encoded("a.ogg", 180, "oggenc", {"-Q", "-o", "OUT", "IN"}); }},
+         [] {
+             return Encoded("a.ogg", 180, "oggenc", {"-Q", "-o", "OUT", "IN"});
+         }},
     };
     const QString stores = CMappedTempFile::StoreFolder();
     for (const Case& c : cases) {
