@@ -2,13 +2,16 @@
 
 #include "audio/AudioFileType.h"
 #include "audio/IProgress.h"
+#include "audio/OggDecoder.h"
 #include "audio/RingFilePacker.h"
+#include "audio/TooLongMessage.h"
 #include "audio/WmaToWavConverter.h"
-#include "platform/ExternalTool.h"
 
 #include <QFile>
 
 namespace AudioFileLoader {
+
+static_assert(kMaxDecodedBytes == WmaToWavConverter::kMaxDataBytes);
 
 namespace {
 
@@ -17,32 +20,52 @@ const QString kCannotOpen = QStringLiteral("打开文件失败！");
 const QString kReadFailed = QStringLiteral("读取音频数据失败！");
 const QString kCannotStart = QStringLiteral("创建转换进程失败!");
 
+// What decoding is allowed, and why it failed when the reason is not the
+// data's: the message that then replaces kReadFailed.
+struct Decoding
+{
+    uint64_t maxBytes;
+    QString failure;
+};
+
 // Runs the external Ogg decoder into the WAV target. A stale target never
 // counts: it is removed first, and success needs the tool's status 0 and a
 // new file.
-bool DecodeOgg(const QString& source, const QString& target, QStringList& messages)
+bool DecodeOgg(const QString& source, const QString& target, QStringList& messages,
+               Decoding& decoding)
 {
-    QFile::remove(target);
-    const ExternalTool::Result result =
-        ExternalTool(QStringLiteral("oggdec")).Run({source, QStringLiteral("-o"), target}, target);
-    if (result == ExternalTool::Result::CannotStart)
+    WaveFormat format;
+    switch (OggDecoder::Decode(source, target, decoding.maxBytes, &format)) {
+    case OggDecoder::Result::Decoded:
+        return true;
+    case OggDecoder::Result::CannotStart:
         messages << kCannotStart;
-    return result == ExternalTool::Result::Succeeded && QFile::exists(target);
+        break;
+    case OggDecoder::Result::TooLong:
+        decoding.failure = TooLongMessage(format, decoding.maxBytes);
+        break;
+    case OggDecoder::Result::Failed:
+        break;
+    }
+    return false;
 }
 
 // Decodes source through FFmpeg straight into the clip's store; the clip
 // takes samples only when the whole stream decoded.
-bool DecodeToClip(const QString& source, CWaveDoc& clip)
+bool DecodeToClip(const QString& source, CWaveDoc& clip, Decoding& decoding)
 {
     WmaToWavConverter converter;
-    return converter.ConvertToClip(source, clip) == S_OK;
+    const HRESULT result = converter.ConvertToClip(source, clip, decoding.maxBytes);
+    if (result == WmaToWavConverter::kTooLong)
+        decoding.failure = TooLongMessage(converter.GetPcmFormat(), decoding.maxBytes);
+    return result == S_OK;
 }
 
 // Reads a WAV file; one the reader's rules refuse (24-bit, float,
 // extensible) still opens when FFmpeg decodes it, to 16-bit PCM. One that
 // holds no samples (a format without a data chunk) gets the same chance;
 // noSamples (may be null) then says so.
-bool ReadWave(const QString& path, CWaveDoc& clip, bool* noSamples = nullptr)
+bool ReadWave(const QString& path, CWaveDoc& clip, Decoding& decoding, bool* noSamples = nullptr)
 {
     if (clip.ReadWaveFile(path, nullptr)) {
         if (clip.GetDataSize() > 0)
@@ -50,26 +73,31 @@ bool ReadWave(const QString& path, CWaveDoc& clip, bool* noSamples = nullptr)
         if (noSamples)
             *noSamples = true;
     }
-    return DecodeToClip(path, clip);
+    return DecodeToClip(path, clip, decoding);
 }
 
 // Opens a decoded or unpacked file of the given type into the clip.
 bool Open(int type, const QString& path, const QString& decoded, CWaveDoc& clip,
-          QStringList& messages)
+          QStringList& messages, Decoding& decoding)
 {
     if (type == kAudioWave)
-        return ReadWave(path, clip);
+        return ReadWave(path, clip, decoding);
     if (type == kAudioOgg)
-        return DecodeOgg(path, decoded, messages) && clip.TakeWaveFile(decoded);
-    return DecodeToClip(path, clip);
+        return DecodeOgg(path, decoded, messages, decoding) && clip.TakeWaveFile(decoded);
+    return DecodeToClip(path, clip, decoding);
 }
 
 } // namespace
 
 Result Load(const QString& source, const QString& workFolder, uint32_t startMs,
-            IProgress* progress)
+            IProgress* progress, uint64_t maxDecodedBytes)
 {
     Result result;
+    Decoding decoding{maxDecodedBytes, {}};
+    // A decoding refused for its length says so instead of blaming the data.
+    const auto failDecoding = [&decoding] {
+        return decoding.failure.isEmpty() ? kReadFailed : decoding.failure;
+    };
     const auto fail = [&](const QString& message) {
         if (progress)
             progress->StageDone();
@@ -92,9 +120,9 @@ Result Load(const QString& source, const QString& workFolder, uint32_t startMs,
         if (progress)
             progress->StageLoad();
         bool noSamples = false;
-        if (!ReadWave(source, *clip, &noSamples))
+        if (!ReadWave(source, *clip, decoding, &noSamples))
             // A WAV without samples is refused, never opened as an empty clip.
-            return fail(noSamples ? kUnsupported : kReadFailed);
+            return fail(noSamples ? kUnsupported : failDecoding());
         break;
     }
     case kAudioRingContainer: {
@@ -104,15 +132,15 @@ Result Load(const QString& source, const QString& workFolder, uint32_t startMs,
             return fail(kReadFailed);
         char inner[kAudioFileInfoSize] = {};
         const AudioFileType innerType = IdentifyAudioFile(payload, inner);
-        if (!Open(innerType, payload, decoded, *clip, result.messages))
-            return fail(kReadFailed);
+        if (!Open(innerType, payload, decoded, *clip, result.messages, decoding))
+            return fail(failDecoding());
         break;
     }
     case kAudioWindowsMedia:
     case kAudioMp3:
     case kAudioOgg:
-        if (!Open(type, source, decoded, *clip, result.messages))
-            return fail(kReadFailed);
+        if (!Open(type, source, decoded, *clip, result.messages, decoding))
+            return fail(failDecoding());
         break;
     case kAudioMp3Unreadable:
         return fail(kCannotOpen);

@@ -452,10 +452,12 @@ public:
     // Source::kBytesWithoutAudio bytes gave no audio, or where the container
     // turns unreadable: damage behind the audio (a broken download's tail)
     // costs only itself. Fails on a read error, on a failed write, when the
-    // audio passes maxDataBytes (kTooLong) and when nothing at all decodes.
+    // audio passes maxDataBytes (kTooLong: at the first frame, before target
+    // is created, when the container states a length past it; else where
+    // the output reaches it) and when nothing at all decodes.
     HRESULT Run(PcmTarget& target, uint64_t maxDataBytes)
     {
-        m_maxDataBytes = maxDataBytes;
+        m_maxDataBytes = std::min(maxDataBytes, kMaxDataSize);
         m_source.MarkAudio();
         // Every pass reads a packet from the file or ends the loop, so the
         // file's length bounds it.
@@ -500,6 +502,23 @@ public:
     }
 
 private:
+    // Whether the length the container states for the audio (an MP3's info
+    // frame, an ASF file's play time, a WAV's data size) decodes to more
+    // than the limit in the format m_pcm. The length is the file's word,
+    // which may be anything: it is reckoned in floating point, and a second
+    // of it is let go, since a stated length may count the encoder's delay
+    // and padding that decoding drops. A length the container does not
+    // state leaves the limit to the decoding.
+    bool StatesTooLong() const
+    {
+        const AVStream* audio = m_format->streams[m_index];
+        if (audio->duration == AV_NOPTS_VALUE || audio->duration <= 0 ||
+            audio->time_base.num <= 0 || audio->time_base.den <= 0)
+            return false;
+        const double seconds = static_cast<double>(audio->duration) * av_q2d(audio->time_base);
+        return (seconds - 1.0) * m_pcm.avgBytesPerSec > static_cast<double>(m_maxDataBytes);
+    }
+
     // Takes every frame the decoder has ready.
     HRESULT Drain(PcmTarget& target)
     {
@@ -532,7 +551,8 @@ private:
     }
 
     // The WAV file takes the rate and channel count of the first frame; a
-    // later frame that differs is converted to them.
+    // later frame that differs is converted to them. Audio the container
+    // says is too long gets no target.
     HRESULT CreateTarget(PcmTarget& target)
     {
         const int channels = m_frame->ch_layout.nb_channels;
@@ -547,6 +567,8 @@ private:
         m_outRate = rate;
         m_pcm = MakePcmFormat(static_cast<uint16_t>(m_outLayout.nb_channels),
                               static_cast<uint32_t>(rate), 16);
+        if (StatesTooLong())
+            return WmaToWavConverter::kTooLong;
         return target.Create(m_pcm);
     }
 
@@ -689,7 +711,8 @@ HRESULT WmaToWavConverter::Convert(const QString& sourcePath, const QString& wav
     return result;
 }
 
-HRESULT WmaToWavConverter::ConvertToClip(const QString& sourcePath, CWaveDoc& clip)
+HRESULT WmaToWavConverter::ConvertToClip(const QString& sourcePath, CWaveDoc& clip,
+                                         uint64_t maxDataBytes)
 {
     if (sourcePath.isEmpty())
         return E_INVALIDARG;
@@ -698,10 +721,10 @@ HRESULT WmaToWavConverter::ConvertToClip(const QString& sourcePath, CWaveDoc& cl
     if (result != S_OK)
         return result;
     StoreTarget target;
-    result = decoder.Run(target, kMaxDataSize);
+    result = decoder.Run(target, maxDataBytes);
     if (result == S_OK)
         result = target.Commit(clip);
-    if (result == S_OK)
+    if (result == S_OK || result == kTooLong)
         m_pcmFormat = decoder.PcmFormat();
     return result;
 }

@@ -45,8 +45,12 @@ public:
     // S_OK when wavPath holds the decoded audio. An empty path is
     // E_INVALIDARG; a source that cannot be opened gives CROStream::Open's
     // result; a source without decodable audio kUnreadableSource or
-    // kNoAudioStream; audio of more than maxDataBytes bytes kTooLong (the
-    // format it decodes to is then known). A wavPath that exists as anything
+    // kNoAudioStream; audio of more than maxDataBytes bytes (at most
+    // kMaxDataBytes) kTooLong, with the format it decodes to known. Where
+    // the container states the audio's length, a length past the limit is
+    // refused once the first frame has told the format, before anything is
+    // written; otherwise decoding stops where its output passes the limit.
+    // A wavPath that exists as anything
     // but a regular file (a symlink, FIFO, device or folder) is refused with
     // E_INVALIDARG and left alone.
     //
@@ -63,9 +67,10 @@ public:
                     uint64_t maxDataBytes = kMaxDataBytes);
     // The same decoding straight into a new sample store, which clip adopts
     // (with the PCM format) only when the decoding succeeded; on failure
-    // clip is left as it was. The samples are the bytes Convert's data chunk
-    // holds.
-    HRESULT ConvertToClip(const QString& sourcePath, CWaveDoc& clip);
+    // clip is left as it was and the store is gone. The samples are the
+    // bytes Convert's data chunk holds.
+    HRESULT ConvertToClip(const QString& sourcePath, CWaveDoc& clip,
+                          uint64_t maxDataBytes = kMaxDataBytes);
     // The 16-bit PCM format of the last conversion that succeeded or ended
     // with kTooLong.
     const WaveFormat& GetPcmFormat() const { return m_pcmFormat; }

@@ -2,10 +2,13 @@
 # Makes the hostile inputs the readers must end on quickly, opens each through
 # open_audio (Brevanta's open driver) and, when the tree builds it, open_music
 # (Kelvo's), under /usr/bin/time -v, and prints a table: input, tool, exit
-# status, wall seconds, CPU seconds (user and system), peak resident memory.
-# Large inputs are sparse files (truncate), so they take next to no disk; all
-# of them live in a temporary folder removed at the end. Not a test: nothing
-# fails on a slow figure.
+# status, wall seconds, CPU seconds (user and system), peak resident memory,
+# peak disk the tool's temporary and data folders took (du, sampled every
+# 50 ms) and what they held when it ended, and the tool's message when it
+# printed one. Large inputs are sparse files (truncate), so they take next to
+# no disk, or music made long by repeating a minute of it (ffmpeg, stream
+# copy); all of them live in a temporary folder removed at the end. Not a
+# test: nothing fails on a slow figure.
 #   bench/hostile-inputs.sh              Release build in build-release/
 #   BUILD_DIR=/tmp/rel JOBS=3 bench/hostile-inputs.sh
 set -euo pipefail
@@ -13,7 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${BUILD_DIR:-$root/build-release}"
 jobs="${JOBS:-3}"
 
-for tool in sox lame python3 truncate /usr/bin/time; do
+for tool in sox lame ffmpeg python3 truncate du /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
 done
 
@@ -81,23 +84,50 @@ truncate -s 5G ffff-over-5g.wav
 truncate -s $((4 * 1024 * 1024 * 1024 - 64 + 44)) 4g.wav
 cp tone.mp3 junk-1g.mp3
 truncate -s +1G junk-1g.mp3
+# 6 h 40 min of 48 kHz stereo (4.6 GB of samples, past what a clip holds), a
+# minute of tone repeated: an MP3 whose info frame states its length, one
+# without that frame, and an Ogg Vorbis file.
+ffmpeg -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 -ac 2 \
+    -c:a libmp3lame -b:a 32k minute.mp3
+ffmpeg -v error -f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 -ac 2 \
+    -c:a libvorbis minute.ogg
+ffmpeg -v error -stream_loop -1 -i minute.mp3 -t 24000 -c copy 6h40-info.mp3
+ffmpeg -v error -stream_loop -1 -i minute.mp3 -t 24000 -c copy -write_xing 0 6h40-bare.mp3
+ffmpeg -v error -stream_loop -1 -i minute.ogg -t 24000 -c copy 6h40.ogg
 
 # tone.wav first: what starting the tool and opening a plain file cost.
 inputs=(tone.wav chained-tags.mp3 noise-tail-1m.mp3 zero-tail.wav ffff-over-5g.wav junk-1g.mp3
-    data-before-fmt.wav 4g.wav)
-printf '%-22s %-11s %6s %8s %7s %9s\n' input tool status "wall s" "cpu s" "peak MB"
+    data-before-fmt.wav 4g.wav 6h40-info.mp3 6h40-bare.mp3 6h40.ogg)
+printf '%-22s %-11s %6s %8s %7s %9s %9s %8s  %s\n' input tool status "wall s" "cpu s" \
+    "peak MB" "disk MB" "left MB" message
 for input in "${inputs[@]}"; do
     for tool in "${tools[@]}"; do
+        # The tool's own folders: sample stores and working files go here.
+        run="$work/run"
+        rm -rf "$run"
+        mkdir -p "$run/tmp" "$run/data"
         status=0
-        /usr/bin/time -v -o time.txt "$build/bench/$tool" "$work/$input" >/dev/null 2>&1 ||
-            status=$?
+        HOME="$run" XDG_DATA_HOME="$run/data" TMPDIR="$run/tmp" \
+            /usr/bin/time -v -o time.txt "$build/bench/$tool" "$work/$input" >/dev/null \
+            2>err.txt &
+        pid=$!
+        disk=0
+        while kill -0 "$pid" 2>/dev/null; do
+            used=$(du -sk "$run" 2>/dev/null | cut -f1)
+            if [ "${used:-0}" -gt "$disk" ]; then disk=$used; fi
+            sleep 0.05
+        done
+        wait "$pid" || status=$?
+        left=$(du -sk "$run" | cut -f1)
+        # The last line in Chinese: the message the user would see.
+        message=$(LC_ALL=C grep -a '[^ -~]' err.txt | tail -n 1 || true)
         wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' time.txt |
             awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f", s }')
         cpu=$(sed -n -e 's/.*User time (seconds): //p' -e 's/.*System time (seconds): //p' \
             time.txt | awk '{ s += $1 } END { printf "%.2f", s }')
         rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' time.txt |
             awk '{ printf "%.0f", $1 / 1024 }')
-        printf '%-22s %-11s %6s %8s %7s %9s\n' "$input" "$tool" "$status" "$wall" "$cpu" \
-            "$rss"
+        printf '%-22s %-11s %6s %8s %7s %9s %9s %8s  %s\n' "$input" "$tool" "$status" "$wall" \
+            "$cpu" "$rss" "$((disk / 1024))" "$((left / 1024))" "$message"
     done
 done

@@ -20,21 +20,25 @@ CBrevantaApp::CBrevantaApp(IMessageSink& messages, QObject* parent)
 
 CBrevantaApp::~CBrevantaApp() = default;
 
+bool CBrevantaApp::MayShowWindows(const QStringList& args)
+{
+    // Started to serve an object, or asked to register or unregister one:
+    // Brevanta serves none, so there is nothing to do and nothing to keep running.
+    const CommandLine commandLine = CommandLine::Parse(args);
+    return !commandLine.embedding && !commandLine.automation &&
+           commandLine.command != CommandLine::Command::Register &&
+           commandLine.command != CommandLine::Command::Unregister;
+}
+
 CBrevantaApp::Start CBrevantaApp::InitInstance(const QStringList& args)
 {
+    if (!MayShowWindows(args))
+        return Start::ExitOk;
     // Before any web view exists: the web engine reads its switches once.
     WebEngineSwitches::Prepare();
     // Qt's own texts (standard buttons, file dialogs) in the program's language.
     InstallQtTranslations();
     const CommandLine commandLine = CommandLine::Parse(args);
-
-    // Started to serve an object, or asked to register or unregister one:
-    // Brevanta serves none, so there is nothing to do and nothing to keep running.
-    if (commandLine.embedding || commandLine.automation)
-        return Start::ExitOk;
-    if (commandLine.command == CommandLine::Command::Register ||
-        commandLine.command == CommandLine::Command::Unregister)
-        return Start::ExitOk;
 
     const QString failure = AppPaths::MakeDataFolder();
     if (!failure.isEmpty()) {

@@ -27,6 +27,10 @@ public:
 
     // args excludes the program name.
     Start InitInstance(const QStringList& args);
+    // Whether InitInstance with these arguments may show a window. The
+    // switches Brevanta only answers (registration, a start to serve an
+    // object) end without one, so they need no display.
+    static bool MayShowWindows(const QStringList& args);
     // Returns the exit code to end the process with.
     int ExitInstance(int loopResult);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/AudioFileLoader.h"
 #include "audio/AudioTrack.h"
 #include "audio/ITimelineHost.h"
 #include "audio/Mixdown.h"
@@ -85,6 +86,10 @@ public:
     // Where messages for the user go (none: they are dropped); it must
     // outlive the window. Called on the GUI thread only.
     void SetMessageSink(IMessageSink* messages) { m_messages = messages; }
+    // The most bytes of samples decoding may give an opened clip; longer
+    // music is refused with a message saying so. Tests pass a small limit;
+    // an open already running keeps the one it started with.
+    void SetDecodeLimit(uint64_t bytes) { m_maxDecodedBytes = bytes; }
     // Starts the edit-cursor blink; the pane calls it once.
     void Initialize();
 
@@ -414,6 +419,7 @@ private:
     std::vector<PendingClip> m_pendingClips;
     FileChooser m_chooseFile;
     SaveChooser m_chooseSave;
+    uint64_t m_maxDecodedBytes = AudioFileLoader::kMaxDecodedBytes;
     CProgressDialog* m_progress = nullptr;
     IProgress* m_workerProgress = nullptr;
     // Where the last save wrote its file; empty before the first.

@@ -138,9 +138,10 @@ void CWaveCtrl::StartOpen(const QString& path, bool heldBusy)
     if (m_progress)
         m_progress->show();
     IProgress* progress = WorkerProgress();
-    StartWorker([this, path, startMs, target, folder, heldBusy, progress] {
+    const uint64_t maxDecodedBytes = m_maxDecodedBytes;
+    StartWorker([this, path, startMs, target, folder, heldBusy, progress, maxDecodedBytes] {
         auto result = std::make_shared<AudioFileLoader::Result>(
-            AudioFileLoader::Load(path, folder->path(), startMs, progress));
+            AudioFileLoader::Load(path, folder->path(), startMs, progress, maxDecodedBytes));
         QMetaObject::invokeMethod(
             this,
             [this, result, target, heldBusy] {

@@ -41,12 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
         // A limit one byte short of the audio refuses it as too long and
-        // leaves no file.
+        // leaves no file and no samples in the clip.
         if (size > 0) {
             const QString limited = FuzzInput::Folder() + QStringLiteral("/limited.wav");
+            CWaveDoc limitedClip(NullPlayers());
             if (WmaToWavConverter().Convert(source, limited, size - 1) !=
                     WmaToWavConverter::kTooLong ||
-                QFile::exists(limited)) {
+                QFile::exists(limited) ||
+                WmaToWavConverter().ConvertToClip(source, limitedClip, size - 1) !=
+                    WmaToWavConverter::kTooLong ||
+                limitedClip.GetStore()) {
                 std::fprintf(stderr, "broken: audio past the limit was not refused\n");
                 std::abort();
             }

@@ -36,3 +36,11 @@ CommandLine CommandLine::Parse(const QStringList& args)
     }
     return result;
 }
+
+QStringList CommandLine::Arguments(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}

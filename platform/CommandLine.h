@@ -18,4 +18,7 @@ struct CommandLine
 
     // args excludes the program name.
     static CommandLine Parse(const QStringList& args);
+    // The words after the program name, read before any application object
+    // exists (the locale's coding, as Qt reads them).
+    static QStringList Arguments(int argc, char** argv);
 };

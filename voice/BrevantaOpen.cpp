@@ -1,7 +1,8 @@
 #include "audio/IAudioPlayer.h"
 #include "audio/IProgress.h"
+#include "audio/OggDecoder.h"
+#include "audio/TooLongMessage.h"
 #include "audio/WmaToWavConverter.h"
-#include "platform/ExternalTool.h"
 #include "platform/IMessageSink.h"
 #include "platform/TextCoding.h"
 #include "platform/WorkingFolder.h"
@@ -27,9 +28,7 @@ QString InfoText(const char (&info)[kAudioFileInfoSize], size_t offset)
 // longest music of that format the editor holds.
 QString TooLongText(const WaveFormat& format)
 {
-    const uint64_t minutes =
-        format.avgBytesPerSec == 0 ? 0 : WaveData::kMaxSampleBytes / format.avgBytesPerSec / 60;
-    return QStringLiteral("音乐太长，编辑器无法打开！这种格式的音乐最长约%1分钟。").arg(minutes);
+    return TooLongMessage(format, WaveData::kMaxSampleBytes);
 }
 
 } // namespace
@@ -90,14 +89,22 @@ void CBrevanta::OpenFileWorker(const QString& path)
         if (target.isEmpty()) {
             result->message = QStringLiteral("读取音频数据失败！");
         } else if (type == kSniffOgg) {
-            const ExternalTool::Result ran =
-                ExternalTool(QStringLiteral("oggdec")).Run({path, "-o", target}, target);
-            if (ran == ExternalTool::Result::CannotStart)
-                result->message = QStringLiteral("创建转换进程失败!");
-            else if (ran != ExternalTool::Result::Succeeded)
-                result->message = QStringLiteral("读取音频数据失败！");
-            else
+            // Decoding stops once the music could no longer be held.
+            WaveFormat format;
+            switch (OggDecoder::Decode(path, target, WaveData::kMaxSampleBytes, &format)) {
+            case OggDecoder::Result::Decoded:
                 wave = target;
+                break;
+            case OggDecoder::Result::CannotStart:
+                result->message = QStringLiteral("创建转换进程失败!");
+                break;
+            case OggDecoder::Result::TooLong:
+                result->message = TooLongText(format);
+                break;
+            case OggDecoder::Result::Failed:
+                result->message = QStringLiteral("读取音频数据失败！");
+                break;
+            }
         } else {
             WmaToWavConverter converter;
             // Decoding stops once the music could no longer be held.

@@ -1,10 +1,12 @@
 #include "editor/BrevantaApp.h"
 #include "publish/MessageBoxSink.h"
 #include "platform/AudioOutput.h"
+#include "platform/CommandLine.h"
 #include "platform/Fonts.h"
 #include "platform/QuitOnSignals.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 
 #include <csignal>
@@ -14,6 +16,15 @@ int main(int argc, char** argv)
     // A file that reaches the size limit must fail its write, which the
     // program reports, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    MessageBoxSink messages(QStringLiteral("Varenth彩铃Zuvo高级版"));
+    const QStringList args = CommandLine::Arguments(argc, argv);
+    if (!CBrevantaApp::MayShowWindows(args)) {
+        // These switches end without a window: no display is needed.
+        QCoreApplication core(argc, argv);
+        CBrevantaApp brevanta(messages);
+        return brevanta.InitInstance(args) == CBrevantaApp::Start::ExitFail ? 1 : 0;
+    }
+
     QApplication app(argc, argv);
     // A logout or kill leaves through the normal exit, which removes the
     // sample stores and the working folder.
@@ -23,7 +34,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Varenth彩铃Zuvo高级版"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brevanta/brevanta.svg")));
 
-    MessageBoxSink messages(QStringLiteral("Varenth彩铃Zuvo高级版"));
     CBrevantaApp brevanta(messages);
     switch (brevanta.InitInstance(QApplication::arguments().mid(1))) {
     case CBrevantaApp::Start::ExitOk:

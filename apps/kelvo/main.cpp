@@ -33,9 +33,7 @@ int main(int argc, char** argv)
     MessageBoxQuestion questions(caption);
     DesktopUrlOpener urls;
 
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    const QStringList args = CommandLine::Arguments(argc, argv);
     const CommandLine::Command command = CommandLine::Parse(args).command;
     if (command == CommandLine::Command::Register || command == CommandLine::Command::Unregister) {
         // Writing or removing the activation file needs no display.

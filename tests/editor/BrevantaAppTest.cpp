@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,25 @@ TEST(BrevantaApp, AFileInPlaceOfTheDataFolderIsReported)
     EXPECT_EQ(sink.messages[0],
               QStringLiteral("错误！目录『%1』不存在，\r\n且目录创建失败！").arg(DataFolder()));
     EXPECT_EQ(app.MainFrame(), nullptr);
+}
+
+// The real program from a shell without any display: the switches that show
+// no window do not need one.
+TEST(BrevantaApp, SwitchesNeedNoDisplay)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    for (const char* word : {"-Regserver", "-Unregserver", "/regserver"}) {
+        QProcess brevanta;
+        brevanta.setProcessEnvironment(environment);
+        brevanta.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        brevanta.start(BREVANTA_EXE, {QString::fromLatin1(word)});
+        ASSERT_TRUE(brevanta.waitForFinished(30000)) << word;
+        EXPECT_EQ(brevanta.exitStatus(), QProcess::NormalExit) << word;
+        EXPECT_EQ(brevanta.exitCode(), 0) << word;
+        EXPECT_FALSE(QFileInfo::exists(DataFolder())) << word;
+    }
 }
 
 // The real program, as a user starts it twice.

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,28 @@ TEST(ExternalTool, ResultsAndStaleTargets)
     EXPECT_EQ(ExternalTool("zuvo-missing").Run({}, QString()),
               ExternalTool::Result::CannotStart);
     EXPECT_TRUE(ExternalTool("zuvo-missing").Locate().isEmpty());
+}
+
+// A size limit ends the tool at its first write past it; output within the
+// limit, and a failure of the tool's own, are what they were.
+TEST(ExternalTool, ASizeLimitStopsTheTool)
+{
+    const QString target = TestEnvironment::Home() + "/out.wav";
+    FakeTool("zuvo-long", "dd if=/dev/zero of=\"$2\" bs=100 count=100 2>/dev/null");
+    FakeTool("zuvo-short", "head -c 1000 /dev/zero > \"$2\"");
+    FakeTool("zuvo-failing", "head -c 500 /dev/zero > \"$2\"; exit 1");
+
+    EXPECT_EQ(ExternalTool("zuvo-long").Run({"x", target}, target, 1000),
+              ExternalTool::Result::TargetTooLarge);
+    EXPECT_EQ(QFileInfo(target).size(), 1000);
+    EXPECT_EQ(ExternalTool("zuvo-short").Run({"x", target}, target, 1000),
+              ExternalTool::Result::Succeeded);
+    EXPECT_EQ(QFileInfo(target).size(), 1000);
+    EXPECT_EQ(ExternalTool("zuvo-failing").Run({"x", target}, target, 1000),
+              ExternalTool::Result::Failed);
+    EXPECT_EQ(ExternalTool("zuvo-long").Run({"x", target}, target),
+              ExternalTool::Result::Succeeded);
+    EXPECT_EQ(QFileInfo(target).size(), 10000) << "no limit unless one is given";
 }
 
 } // namespace
