@@ -114,7 +114,7 @@ Result Load(const QString& source, const QString& workFolder, uint32_t startMs,
         if (!Open(type, source, decoded, *clip, result.messages))
             return fail(kReadFailed);
         break;
-    case kAudioMp3Unreadable:
+    case kAudioCannotOpen:
         return fail(kCannotOpen);
     default:
         return fail(kUnsupported);

@@ -110,7 +110,7 @@ AudioFileType IdentifyAudioFile(const QString& path, char (&info)[kAudioFileInfo
         CopyAudioInfoField(artist, tags.GetArtist());
         CMP3Info mp3;
         if (mp3.Open(path) == 0)
-            return kAudioMp3Unreadable;
+            return kAudioCannotOpen;
         if (mp3.HasFrames())
             return kAudioMp3;
     }
@@ -130,6 +130,7 @@ AudioFileType IdentifyAudioFile(const QString& path, char (&info)[kAudioFileInfo
     case AudioContent::Mp3:
         return kAudioMp3;
     case AudioContent::CannotOpen:
+        return kAudioCannotOpen;
     case AudioContent::Unknown:
         break;
     }

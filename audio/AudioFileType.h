@@ -10,13 +10,13 @@ class CInputFile;
 
 // What kind of audio a file holds, decided from its content before opening it.
 enum AudioFileType : int {
-    kAudioUnknown = 0,       // unknown or unreadable
+    kAudioUnknown = 0,       // content not recognised
     kAudioWindowsMedia = 1,  // ASF container
     kAudioMp3 = 2,           // MPEG audio frames found
     kAudioWave = 3,          // RIFF/WAVE
     kAudioRingContainer = 4, // see CRingFilePacker
     kAudioOgg = 5,
-    kAudioMp3Unreadable = 6, // a file named ".mp3" that cannot be opened for reading
+    kAudioCannotOpen = 6, // cannot be opened for reading, whatever its name
 };
 
 // The information block identification fills: GBK text, each field
@@ -31,7 +31,8 @@ constexpr size_t kAudioInfoArtist = 128; // artist or author, bytes 128..255
 // of its Content Description Object copied into info), and, for files not
 // named ".mp3", MPEG frames (ID3v1 title and artist copied). The caller
 // passes info zeroed. Never shows anything; FIFOs, devices and folders are
-// not read. Any thread.
+// not read: they are files that cannot be opened, whatever their name. Any
+// thread.
 AudioFileType IdentifyAudioFile(const QString& path, char (&info)[kAudioFileInfoSize]);
 
 // The pieces of identification that other classifiers build on.

@@ -1,5 +1,6 @@
 #include "audio/IAudioPlayer.h"
 #include "audio/IProgress.h"
+#include "audio/InputFile.h"
 #include "audio/WmaToWavConverter.h"
 #include "platform/ExternalTool.h"
 #include "platform/IMessageSink.h"
@@ -70,7 +71,11 @@ void CBrevanta::OpenFileWorker(const QString& path)
     if (m_progress)
         m_progress->StageAnalyse();
     char info[kAudioFileInfoSize] = {};
-    const SniffedAudioType type = SniffAudioFile(path, info);
+    SniffedAudioType type = SniffAudioFile(path, info);
+    // A ring file is known by its name alone: one that cannot be opened is
+    // told so, as any other file is.
+    if (type == kSniffRing && !CInputFile().Open(path))
+        type = kSniffCannotOpen;
     if (m_progress)
         m_progress->StageConvert();
 

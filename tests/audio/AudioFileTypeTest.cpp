@@ -83,12 +83,12 @@ TEST(AudioFileType, RealFilesAreIdentified)
         {PathOf("ring.bin"), kAudioRingContainer, "", ""},
         {PathOf("notes.txt"), kAudioUnknown, "", ""},
         {PathOf("empty.mp3"), kAudioUnknown, "", ""},
-        {PathOf("x.mp3"), kAudioMp3Unreadable, "", ""},
-        {PathOf("x.wav"), kAudioUnknown, "", ""},
-        {PathOf("fifo.mp3"), kAudioMp3Unreadable, "", ""},
-        {PathOf("fifo.wav"), kAudioUnknown, "", ""},
-        {PathOf("folder.mp3"), kAudioMp3Unreadable, "", ""},
-        {PathOf("folder.ogg"), kAudioUnknown, "", ""},
+        {PathOf("x.mp3"), kAudioCannotOpen, "", ""},
+        {PathOf("x.wav"), kAudioCannotOpen, "", ""},
+        {PathOf("fifo.mp3"), kAudioCannotOpen, "", ""},
+        {PathOf("fifo.wav"), kAudioCannotOpen, "", ""},
+        {PathOf("folder.mp3"), kAudioCannotOpen, "", ""},
+        {PathOf("folder.ogg"), kAudioCannotOpen, "", ""},
     };
     for (const Case& c : cases) {
         char info[kAudioFileInfoSize] = {};
