@@ -3,6 +3,7 @@
 #include "audio/AudioFileType.h"
 #include "audio/IProgress.h"
 #include "audio/RingFilePacker.h"
+#include "audio/WaveFileWalk.h"
 #include "audio/WmaToWavConverter.h"
 #include "platform/ExternalTool.h"
 
@@ -38,19 +39,12 @@ bool DecodeToClip(const QString& source, CWaveDoc& clip)
     return converter.ConvertToClip(source, clip) == S_OK;
 }
 
-// Reads a WAV file; one the reader's rules refuse (24-bit, float,
-// extensible) still opens when FFmpeg decodes it, to 16-bit PCM. One that
-// holds no samples (a format without a data chunk) gets the same chance;
-// noSamples (may be null) then says so.
-bool ReadWave(const QString& path, CWaveDoc& clip, bool* noSamples = nullptr)
+// Opens a WAV file the way ChooseWaveOpening chose for it.
+bool ReadWave(const QString& path, WaveOpening opening, CWaveDoc& clip)
 {
-    if (clip.ReadWaveFile(path, nullptr)) {
-        if (clip.GetDataSize() > 0)
-            return true;
-        if (noSamples)
-            *noSamples = true;
-    }
-    return DecodeToClip(path, clip);
+    if (opening == WaveOpening::kRead)
+        return clip.ReadWaveFile(path, nullptr) != 0;
+    return opening != WaveOpening::kCannotOpen && DecodeToClip(path, clip);
 }
 
 // Opens a decoded or unpacked file of the given type into the clip.
@@ -58,7 +52,7 @@ bool Open(int type, const QString& path, const QString& decoded, CWaveDoc& clip,
           QStringList& messages)
 {
     if (type == kAudioWave)
-        return ReadWave(path, clip);
+        return ReadWave(path, ChooseWaveOpening(path), clip);
     if (type == kAudioOgg)
         return DecodeOgg(path, decoded, messages) && clip.TakeWaveFile(decoded);
     return DecodeToClip(path, clip);
@@ -91,10 +85,12 @@ Result Load(const QString& source, const QString& workFolder, uint32_t startMs,
     case kAudioWave: {
         if (progress)
             progress->StageLoad();
-        bool noSamples = false;
-        if (!ReadWave(source, *clip, &noSamples))
+        const WaveOpening opening = ChooseWaveOpening(source);
+        if (opening == WaveOpening::kCannotOpen)
+            return fail(kCannotOpen);
+        if (!ReadWave(source, opening, *clip))
             // A WAV without samples is refused, never opened as an empty clip.
-            return fail(noSamples ? kUnsupported : kReadFailed);
+            return fail(opening == WaveOpening::kDecodeNoSamples ? kUnsupported : kReadFailed);
         break;
     }
     case kAudioRingContainer: {

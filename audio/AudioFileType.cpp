@@ -147,7 +147,11 @@ AudioContent ProbeAudioContent(const QString& path, bool scanMp3, size_t asfMini
     const size_t got = file.ReadAt(0, head, sizeof head);
     if (got >= 4 && std::memcmp(head, "OggS", 4) == 0)
         return AudioContent::Ogg;
-    if (got >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
+    // RF64 and BW64 are WAVE files whose sizes may pass 32 bits.
+    const bool waveFile =
+        got >= 12 && (std::memcmp(head, "RIFF", 4) == 0 || std::memcmp(head, "RF64", 4) == 0 ||
+                      std::memcmp(head, "BW64", 4) == 0);
+    if (waveFile && std::memcmp(head + 8, "WAVE", 4) == 0)
         return AudioContent::Wave;
     if (got >= std::max<size_t>(asfMinimum, 16) && IsAsfHeader(head)) {
         std::string asfTitle;

@@ -1,6 +1,7 @@
 #include "audio/IAudioPlayer.h"
 #include "audio/IProgress.h"
 #include "audio/InputFile.h"
+#include "audio/WaveFileWalk.h"
 #include "audio/WmaToWavConverter.h"
 #include "platform/ExternalTool.h"
 #include "platform/IMessageSink.h"
@@ -76,6 +77,9 @@ void CBrevanta::OpenFileWorker(const QString& path)
     // told so, as any other file is.
     if (type == kSniffRing && !CInputFile().Open(path))
         type = kSniffCannotOpen;
+    const WaveOpening opening = type == kSniffWave ? ChooseWaveOpening(path) : WaveOpening::kRead;
+    if (opening == WaveOpening::kCannotOpen)
+        type = kSniffCannotOpen;
     if (m_progress)
         m_progress->StageConvert();
 
@@ -85,8 +89,13 @@ void CBrevanta::OpenFileWorker(const QString& path)
         result->message = QStringLiteral("打开文件失败！");
         break;
     case kSniffWave:
-        wave = path;
-        break;
+        if (opening == WaveOpening::kRead) {
+            wave = path;
+            break;
+        }
+        // The WAV reader's rules refuse it, or it finds no samples in it:
+        // decoded as other music is.
+        [[fallthrough]];
     case kSniffWindowsMedia:
     case kSniffMp3:
     case kSniffRing:
@@ -132,7 +141,10 @@ void CBrevanta::OpenFileWorker(const QString& path)
         // is known to be good.
         auto music = std::make_unique<WaveData>();
         std::optional<WaveFormat> tooLong;
-        if (music->ReadWaveFile(wave, nullptr, &tooLong) == 1 && music->HasData())
+        // A file without a whole sample frame is refused: taking it would
+        // throw the shown music away for none.
+        if (music->ReadWaveFile(wave, nullptr, &tooLong) == 1 && music->GetSize() > 0 &&
+            music->GetSize() >= music->GetFormat().blockAlign)
             result->music = std::move(music);
         else if (tooLong)
             result->message = TooLongText(*tooLong);

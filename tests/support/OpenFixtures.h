@@ -1,13 +1,43 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
-// Files both programs' open paths are tried with: files that cannot be
-// opened for reading.
+// Files both programs' open paths are tried with: WAV files in the layouts
+// ffmpeg and sox write that the WAV reader's rules refuse (or in which the
+// reader finds no samples) and that FFmpeg decodes, what ffmpeg decodes of
+// them, and files that cannot be opened for reading.
 namespace OpenFixtures {
+
+struct WaveLayout
+{
+    const char* name;
+    const char* fileName;
+    QString program;  // "ffmpeg" or "sox"
+    QStringList args; // "%1" stands for the file made
+    // Changes the bytes of the file made, or null.
+    std::function<void(QByteArray&)> edit;
+};
+
+const std::vector<WaveLayout>& WaveLayouts();
+
+// Makes layout in folder; its path, or empty on failure.
+QString MakeWaveLayout(const WaveLayout& layout, const QString& folder);
+
+// What ffmpeg decodes of a file as the programs keep it: 16-bit PCM at the
+// file's rate, more than two channels mixed down to stereo.
+struct Decoded
+{
+    int rate = 0;
+    int channels = 0;
+    QByteArray samples;
+    qint64 Frames() const { return channels > 0 ? samples.size() / (2 * channels) : 0; }
+};
+bool DecodeAsKept(const QString& path, Decoded& decoded);
 
 // Kinds of file that cannot be opened for reading.
 enum class Unopenable { Missing, Fifo, Folder, Device, DanglingLink, NoPermission };
