@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +129,32 @@ bool DecodeAsKept(const QString& path, Decoded& decoded)
                                     &decoded.samples);
 }
 
+void ForEachWaveLayout(
+    const QString& folder,
+    const std::function<void(const QString& path, const Decoded& ffmpeg)>& check)
+{
+    for (const WaveLayout& layout : WaveLayouts()) {
+        SCOPED_TRACE(layout.name);
+        const QString path = MakeWaveLayout(layout, folder);
+        Decoded ffmpeg;
+        EXPECT_TRUE(!path.isEmpty() && DecodeAsKept(path, ffmpeg) && ffmpeg.Frames() > 0)
+            << "not made, or ffmpeg decodes nothing of it";
+        if (ffmpeg.Frames() > 0)
+            check(path, ffmpeg);
+    }
+}
+
+void ExpectDecoded(const WaveFormat& format, const QByteArray& samples, const Decoded& ffmpeg)
+{
+    EXPECT_EQ(format.formatTag, kWaveFormatPcm);
+    EXPECT_EQ(format.bitsPerSample, 16);
+    EXPECT_EQ(format.samplesPerSec, uint32_t(ffmpeg.rate));
+    EXPECT_EQ(format.channels, ffmpeg.channels);
+    if (format.blockAlign > 0)
+        EXPECT_EQ(samples.size() / format.blockAlign, ffmpeg.Frames());
+    EXPECT_TRUE(samples == ffmpeg.samples) << "the samples differ from ffmpeg's";
+}
+
 const char* NameOf(Unopenable kind)
 {
     switch (kind) {
@@ -186,6 +214,23 @@ bool MakeUnopenable(Unopenable kind, const QString& path)
     }
     }
     return false;
+}
+
+void ForEachUnopenable(const QString& folder,
+                       const std::function<void(const QString& path)>& check)
+{
+    size_t made = 0;
+    for (Unopenable kind : UnopenableKinds()) {
+        for (const QString& extension : UnopenableExtensions()) {
+            const QString path = folder + "/kind" + QString::number(int(kind)) + extension;
+            if (!MakeUnopenable(kind, path))
+                continue; // no such file here: root reads any file
+            ++made;
+            SCOPED_TRACE(std::string(NameOf(kind)) + ", " + extension.toStdString());
+            check(path);
+        }
+    }
+    EXPECT_GE(made, 5 * UnopenableExtensions().size());
 }
 
 } // namespace OpenFixtures

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/WaveFormat.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,16 @@ struct Decoded
 };
 bool DecodeAsKept(const QString& path, Decoded& decoded);
 
+// Makes each layout in folder and hands it to check with what ffmpeg decodes
+// of it; a layout that cannot be made or decoded fails the test.
+void ForEachWaveLayout(
+    const QString& folder,
+    const std::function<void(const QString& path, const Decoded& ffmpeg)>& check);
+
+// Checks that samples in format are what ffmpeg decoded: 16-bit PCM of its
+// rate and channels, byte for byte.
+void ExpectDecoded(const WaveFormat& format, const QByteArray& samples, const Decoded& ffmpeg);
+
 // Kinds of file that cannot be opened for reading.
 enum class Unopenable { Missing, Fifo, Folder, Device, DanglingLink, NoPermission };
 const char* NameOf(Unopenable kind);
@@ -49,5 +61,10 @@ const QStringList& UnopenableExtensions();
 // Makes a file of kind at path; false when it cannot be made here: a file
 // without read permission is readable all the same by root.
 bool MakeUnopenable(Unopenable kind, const QString& path);
+
+// Makes every kind under every extension in folder, as far as it can be made
+// here, and hands each to check (with a trace naming it).
+void ForEachUnopenable(const QString& folder,
+                       const std::function<void(const QString& path)>& check);
 
 } // namespace OpenFixtures
