@@ -5,6 +5,7 @@
 #include "audio/OggDecoder.h"
 #include "audio/RingFilePacker.h"
 #include "audio/TooLongMessage.h"
+#include "audio/WaveFileWalk.h"
 #include "audio/WmaToWavConverter.h"
 
 #include <QFile>
@@ -61,19 +62,12 @@ bool DecodeToClip(const QString& source, CWaveDoc& clip, Decoding& decoding)
     return result == S_OK;
 }
 
-// Reads a WAV file; one the reader's rules refuse (24-bit, float,
-// extensible) still opens when FFmpeg decodes it, to 16-bit PCM. One that
-// holds no samples (a format without a data chunk) gets the same chance;
-// noSamples (may be null) then says so.
-bool ReadWave(const QString& path, CWaveDoc& clip, Decoding& decoding, bool* noSamples = nullptr)
+// Opens a WAV file the way ChooseWaveOpening chose for it.
+bool ReadWave(const QString& path, WaveOpening opening, CWaveDoc& clip, Decoding& decoding)
 {
-    if (clip.ReadWaveFile(path, nullptr)) {
-        if (clip.GetDataSize() > 0)
-            return true;
-        if (noSamples)
-            *noSamples = true;
-    }
-    return DecodeToClip(path, clip, decoding);
+    if (opening == WaveOpening::kRead)
+        return clip.ReadWaveFile(path, nullptr) != 0;
+    return opening != WaveOpening::kCannotOpen && DecodeToClip(path, clip, decoding);
 }
 
 // Opens a decoded or unpacked file of the given type into the clip.
@@ -81,7 +75,7 @@ bool Open(int type, const QString& path, const QString& decoded, CWaveDoc& clip,
           QStringList& messages, Decoding& decoding)
 {
     if (type == kAudioWave)
-        return ReadWave(path, clip, decoding);
+        return ReadWave(path, ChooseWaveOpening(path), clip, decoding);
     if (type == kAudioOgg)
         return DecodeOgg(path, decoded, messages, decoding) && clip.TakeWaveFile(decoded);
     return DecodeToClip(path, clip, decoding);
@@ -119,10 +113,12 @@ Result Load(const QString& source, const QString& workFolder, uint32_t startMs,
     case kAudioWave: {
         if (progress)
             progress->StageLoad();
-        bool noSamples = false;
-        if (!ReadWave(source, *clip, decoding, &noSamples))
+        const WaveOpening opening = ChooseWaveOpening(source);
+        if (opening == WaveOpening::kCannotOpen)
+            return fail(kCannotOpen);
+        if (!ReadWave(source, opening, *clip, decoding))
             // A WAV without samples is refused, never opened as an empty clip.
-            return fail(noSamples ? kUnsupported : failDecoding());
+            return fail(opening == WaveOpening::kDecodeNoSamples ? kUnsupported : failDecoding());
         break;
     }
     case kAudioRingContainer: {
@@ -142,7 +138,7 @@ Result Load(const QString& source, const QString& workFolder, uint32_t startMs,
         if (!Open(type, source, decoded, *clip, result.messages, decoding))
             return fail(failDecoding());
         break;
-    case kAudioMp3Unreadable:
+    case kAudioCannotOpen:
         return fail(kCannotOpen);
     default:
         return fail(kUnsupported);

@@ -110,7 +110,7 @@ AudioFileType IdentifyAudioFile(const QString& path, char (&info)[kAudioFileInfo
         CopyAudioInfoField(artist, tags.GetArtist());
         CMP3Info mp3;
         if (mp3.Open(path) == 0)
-            return kAudioMp3Unreadable;
+            return kAudioCannotOpen;
         if (mp3.HasFrames())
             return kAudioMp3;
     }
@@ -130,6 +130,7 @@ AudioFileType IdentifyAudioFile(const QString& path, char (&info)[kAudioFileInfo
     case AudioContent::Mp3:
         return kAudioMp3;
     case AudioContent::CannotOpen:
+        return kAudioCannotOpen;
     case AudioContent::Unknown:
         break;
     }
@@ -146,7 +147,11 @@ AudioContent ProbeAudioContent(const QString& path, bool scanMp3, size_t asfMini
     const size_t got = file.ReadAt(0, head, sizeof head);
     if (got >= 4 && std::memcmp(head, "OggS", 4) == 0)
         return AudioContent::Ogg;
-    if (got >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
+    // RF64 and BW64 are WAVE files whose sizes may pass 32 bits.
+    const bool waveFile =
+        got >= 12 && (std::memcmp(head, "RIFF", 4) == 0 || std::memcmp(head, "RF64", 4) == 0 ||
+                      std::memcmp(head, "BW64", 4) == 0);
+    if (waveFile && std::memcmp(head + 8, "WAVE", 4) == 0)
         return AudioContent::Wave;
     if (got >= std::max<size_t>(asfMinimum, 16) && IsAsfHeader(head)) {
         std::string asfTitle;

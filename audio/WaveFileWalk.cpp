@@ -260,3 +260,33 @@ WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
         *formatWithoutData = format;
     return WaveWalkStatus::kOk;
 }
+
+WaveOpening ChooseWaveOpening(const QString& path)
+{
+    // The readers refuse a file on any data chunk of a tag they cannot take,
+    // and keep the last chunk handed over with its format.
+    bool readerTags = true;
+    std::optional<WaveFormat> kept;
+    uint32_t keptSize = 0;
+    const auto check = [&](const WaveFormat& format, int, uint64_t, uint32_t size) {
+        const uint16_t tag = format.formatTag;
+        readerTags = readerTags &&
+                     (tag == kWaveFormatPcm || tag == kWaveFormatAlaw || tag == kWaveFormatMulaw);
+        kept = format;
+        keptSize = size;
+        return true;
+    };
+    switch (WalkWaveFile(path, check)) {
+    case WaveWalkStatus::kCannotOpen:
+        return WaveOpening::kCannotOpen;
+    case WaveWalkStatus::kNotRiff:
+    case WaveWalkStatus::kRefused:
+        return WaveOpening::kDecode;
+    case WaveWalkStatus::kOk:
+        break;
+    }
+    if (!readerTags || (kept && kept->channels > 2))
+        return WaveOpening::kDecode;
+    return kept && keptSize > 0 && keptSize >= kept->blockAlign ? WaveOpening::kRead
+                                                                : WaveOpening::kDecodeNoSamples;
+}

@@ -36,3 +36,19 @@ WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
 // Whether a PCM, A-law or mu-law record describes samples that can be read as
 // it says. Other tags pass here; the readers refuse them when data arrives.
 bool IsConsistentWaveFormat(const WaveFormat& format);
+
+// How the programs open a file identified as WAV. The WAV reader takes PCM,
+// A-law and mu-law of 8 or 16 bits and one or two channels in a RIFF file;
+// whatever else FFmpeg decodes (more bits, float, the extensible record,
+// more channels, RF64) goes through the decoder into the program's format.
+// So does a file in which the reader finds no whole sample frame: FFmpeg
+// reads a data chunk that says 0 bytes (a streamed file's) to the file's end.
+enum class WaveOpening {
+    kRead,            // the WAV reader takes it
+    kDecode,          // the reader's rules refuse it
+    kDecodeNoSamples, // the reader finds no samples in it
+    kCannotOpen,      // missing, unreadable or not a regular file
+};
+
+// Walks path's headers (no samples are read) to choose.
+WaveOpening ChooseWaveOpening(const QString& path);

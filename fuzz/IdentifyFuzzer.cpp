@@ -26,8 +26,13 @@ void Identify(const uint8_t* data, size_t size, const QString& name)
     const QString path = FuzzInput::Write(data, size, name);
     char info[kAudioFileInfoSize] = {};
     const AudioFileType type = IdentifyAudioFile(path, info);
-    if (type < kAudioUnknown || type > kAudioMp3Unreadable) {
+    if (type < kAudioUnknown || type > kAudioCannotOpen) {
         std::fprintf(stderr, "broken: type %d\n", type);
+        std::abort();
+    }
+    // What was just written can be opened, whatever it holds.
+    if (type == kAudioCannotOpen) {
+        std::fprintf(stderr, "broken: a written file said to be unopenable\n");
         std::abort();
     }
     CheckInfo(info);

@@ -7,6 +7,7 @@
 #include "audio/Mixdown.h"
 #include "audio/WaveDataReader.h"
 #include "audio/WaveDoc.h"
+#include "audio/WaveFileWalk.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/NullPlayer.h"
 
@@ -131,7 +132,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = FuzzInput::Write(data, size, QStringLiteral("input.wav"));
     auto clip = std::make_unique<CWaveDoc>(NullPlayers());
-    if (!clip->ReadWaveFile(path, nullptr))
+    const bool read = clip->ReadWaveFile(path, nullptr) != 0;
+    // The open paths take with the WAV reader exactly the files it reads
+    // into a whole frame of one or two channels, and decode all others.
+    const WaveOpening opening = ChooseWaveOpening(path);
+    Check(opening != WaveOpening::kCannotOpen, "a written file opens");
+    const WaveFormat& kept = clip->GetFormat();
+    const bool usable = read && clip->GetDataSize() > 0 &&
+                        clip->GetDataSize() >= kept.blockAlign && kept.channels <= 2;
+    Check((opening == WaveOpening::kRead) == usable, "the reader gets what it reads");
+    if (!read)
         return 0;
     if (!clip->HasData())
         return 0;

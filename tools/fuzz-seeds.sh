@@ -23,6 +23,12 @@ sox -n -r 8000 -c 1 -e a-law "$work/alaw.wav" synth 0.2 sine 300
 sox -n -r 8000 -c 1 -e u-law "$work/mulaw.wav" synth 0.2 sine 300
 sox -n -r 48000 -c 1 -b 24 "$work/pcm24.wav" synth 0.05 sine 440
 sox -n -r 11025 -c 1 -b 16 "$work/tone-11k.wav" synth 0.5 sine 500
+# Layouts the WAV reader leaves to the decoder.
+sox -n -r 8000 -c 6 -b 16 "$work/six-channels.wav" synth 0.05 sine 440
+ffmpeg "${q[@]}" -f lavfi -i "sine=f=440:r=22050:d=0.05" -ac 2 -c:a pcm_f32le "$work/float32.wav"
+ffmpeg "${q[@]}" -f lavfi -i "sine=f=440:r=8000:d=0.1" -af "pan=DL+DR|c0=c0|c1=c0" \
+    -c:a pcm_s16le "$work/extensible16.wav"
+ffmpeg "${q[@]}" -f lavfi -i "sine=f=440:r=8000:d=0.1" -rf64 always "$work/rf64.wav"
 
 lame --quiet -b 32 "$work/pcm16-mono-8k.wav" "$work/cbr-8k.mp3"
 lame --quiet -V 9 "$work/tone-11k.wav" "$work/vbr-11k.mp3"
@@ -163,6 +169,7 @@ put("id3-comm-utf16-empty-description.mp3",
         frame(b"TIT2", b"\x01\xff\xfe" + "标题".encode("utf-16-le")) + b"\0" * 32) + frames)
 put("wav-data-before-fmt.wav", riff(chunk(b"data", samples), chunk(b"LIST", b"x"), fmt()))
 put("wav-zero-tail.wav", riff(fmt(), chunk(b"data", samples)) + b"\0" * 48000)
+put("wav-data-size-zero.wav", riff(fmt()) + b"data" + struct.pack("<I", 0) + samples)
 put("wav-data-size-ffff.wav",
     riff(fmt()) + b"data" + struct.pack("<I", 0xFFFFFFFF) + samples + b"\0" * 16000)
 put("mp3-zero-tail.mp3", open(f"{w}/cbr-8k.mp3", "rb").read() + b"\0" * 50000)

@@ -1,7 +1,9 @@
 #include "audio/IAudioPlayer.h"
 #include "audio/IProgress.h"
+#include "audio/InputFile.h"
 #include "audio/OggDecoder.h"
 #include "audio/TooLongMessage.h"
+#include "audio/WaveFileWalk.h"
 #include "audio/WmaToWavConverter.h"
 #include "platform/IMessageSink.h"
 #include "platform/TextCoding.h"
@@ -69,7 +71,14 @@ void CBrevanta::OpenFileWorker(const QString& path)
     if (m_progress)
         m_progress->StageAnalyse();
     char info[kAudioFileInfoSize] = {};
-    const SniffedAudioType type = SniffAudioFile(path, info);
+    SniffedAudioType type = SniffAudioFile(path, info);
+    // A ring file is known by its name alone: one that cannot be opened is
+    // told so, as any other file is.
+    if (type == kSniffRing && !CInputFile().Open(path))
+        type = kSniffCannotOpen;
+    const WaveOpening opening = type == kSniffWave ? ChooseWaveOpening(path) : WaveOpening::kRead;
+    if (opening == WaveOpening::kCannotOpen)
+        type = kSniffCannotOpen;
     if (m_progress)
         m_progress->StageConvert();
 
@@ -79,8 +88,13 @@ void CBrevanta::OpenFileWorker(const QString& path)
         result->message = QStringLiteral("打开文件失败！");
         break;
     case kSniffWave:
-        wave = path;
-        break;
+        if (opening == WaveOpening::kRead) {
+            wave = path;
+            break;
+        }
+        // The WAV reader's rules refuse it, or it finds no samples in it:
+        // decoded as other music is.
+        [[fallthrough]];
     case kSniffWindowsMedia:
     case kSniffMp3:
     case kSniffRing:
@@ -134,7 +148,10 @@ void CBrevanta::OpenFileWorker(const QString& path)
         // is known to be good.
         auto music = std::make_unique<WaveData>();
         std::optional<WaveFormat> tooLong;
-        if (music->ReadWaveFile(wave, nullptr, &tooLong) == 1 && music->HasData())
+        // A file without a whole sample frame is refused: taking it would
+        // throw the shown music away for none.
+        if (music->ReadWaveFile(wave, nullptr, &tooLong) == 1 && music->GetSize() > 0 &&
+            music->GetSize() >= music->GetFormat().blockAlign)
             result->music = std::move(music);
         else if (tooLong)
             result->message = TooLongText(*tooLong);

@@ -10,7 +10,7 @@ enum SniffedAudioType : int {
     kSniffUnknown = 1,      // content not recognised
     kSniffWindowsMedia = 2, // ASF header object
     kSniffMp3 = 3,          // MPEG frames found
-    kSniffWave = 4,         // RIFF/WAVE, read directly
+    kSniffWave = 4,         // WAVE (RIFF, RF64, BW64): read, or decoded (ChooseWaveOpening)
     kSniffRing = 5,         // named ".kox" (the content is not looked at)
     kSniffOgg = 6,          // "OggS"
 };

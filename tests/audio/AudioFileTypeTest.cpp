@@ -55,6 +55,8 @@ TEST(AudioFileType, RealFilesAreIdentified)
     // and an ".mp3" name is tried for frames first.
     ASSERT_TRUE(RunTool("sox", {"-D", "-n", "-r", "8000", "-c", "1", "-b", "16", "-t", "wav",
                                 PathOf("really-wav.mp3"), "trim", "0", "0.2"}));
+    ASSERT_TRUE(RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "anullsrc=d=0.2", "-rf64",
+                                   "always", PathOf("rf64.wav")}));
     ASSERT_TRUE(WriteAll(PathOf("notes.txt"), "just some words\n"));
     ASSERT_TRUE(WriteAll(PathOf("empty.mp3"), QByteArray()));
     ASSERT_TRUE(MakeFifo(PathOf("fifo.mp3")));
@@ -77,18 +79,19 @@ TEST(AudioFileType, RealFilesAreIdentified)
         {Copy(v1Only, "really-mp3.dat"), kAudioMp3, "One", "Old"}, // ID3v1 after frames
         {wav, kAudioWave, "", ""},
         {PathOf("really-wav.mp3"), kAudioWave, "", ""},
+        {PathOf("rf64.wav"), kAudioWave, "", ""},
         {ogg, kAudioOgg, "", ""},
         {wma, kAudioWindowsMedia, "", ""},
         {described, kAudioWindowsMedia, IconvGbk(song), IconvGbk(singer)},
         {PathOf("ring.bin"), kAudioRingContainer, "", ""},
         {PathOf("notes.txt"), kAudioUnknown, "", ""},
         {PathOf("empty.mp3"), kAudioUnknown, "", ""},
-        {PathOf("x.mp3"), kAudioMp3Unreadable, "", ""},
-        {PathOf("x.wav"), kAudioUnknown, "", ""},
-        {PathOf("fifo.mp3"), kAudioMp3Unreadable, "", ""},
-        {PathOf("fifo.wav"), kAudioUnknown, "", ""},
-        {PathOf("folder.mp3"), kAudioMp3Unreadable, "", ""},
-        {PathOf("folder.ogg"), kAudioUnknown, "", ""},
+        {PathOf("x.mp3"), kAudioCannotOpen, "", ""},
+        {PathOf("x.wav"), kAudioCannotOpen, "", ""},
+        {PathOf("fifo.mp3"), kAudioCannotOpen, "", ""},
+        {PathOf("fifo.wav"), kAudioCannotOpen, "", ""},
+        {PathOf("folder.mp3"), kAudioCannotOpen, "", ""},
+        {PathOf("folder.ogg"), kAudioCannotOpen, "", ""},
     };
     for (const Case& c : cases) {
         char info[kAudioFileInfoSize] = {};

@@ -1,0 +1,236 @@
+#include "tests/support/OpenFixtures.h"
+
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OpenFixtures {
+
+namespace {
+
+// Channels that differ, so a swap or a lost channel shows.
+QString Tone(int channels, int rate)
+{
+    static const char* const kChannels[] = {"0.5*sin(2*PI*440*t)", "0.4*sin(2*PI*660*t)",
+                                            "0.3*sin(2*PI*550*t)", "0.2*sin(2*PI*330*t)",
+                                            "0.3*sin(2*PI*880*t)", "0.2*sin(2*PI*220*t)"};
+    QStringList expressions;
+    for (int i = 0; i < channels; ++i)
+        expressions << kChannels[i];
+    const QString layout = channels == 6 ? QStringLiteral(":c=5.1") : QString();
+    return QStringLiteral("aevalsrc=%1:s=%2:d=1.5%3")
+        .arg(expressions.join('|'))
+        .arg(rate)
+        .arg(layout);
+}
+
+QStringList Ffmpeg(int channels, int rate, const QStringList& output)
+{
+    return QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", Tone(channels, rate)} + output +
+           QStringList{"%1"};
+}
+
+QStringList Sox(const QStringList& format, int channels)
+{
+    QStringList args = QStringList{"-n"} + format + QStringList{"%1", "synth", "1.5"};
+    for (int i = 0; i < channels; ++i)
+        args << "sine" << QString::number(440 + 110 * i);
+    args += QStringList{"vol", "0.5"};
+    return args;
+}
+
+// Whether path exists as anything, a link that leads nowhere included.
+bool Exists(const QString& path)
+{
+    struct stat info = {};
+    return lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+} // namespace
+
+const std::vector<WaveLayout>& WaveLayouts()
+{
+    static const std::vector<WaveLayout> layouts = {
+        {"24-bit integer (ffmpeg)", "s24.wav", "ffmpeg", Ffmpeg(2, 48000, {"-c:a", "pcm_s24le"}),
+         nullptr},
+        {"24-bit integer (sox)", "s24sox.wav", "sox",
+         Sox({"-r", "44100", "-c", "2", "-b", "24"}, 2), nullptr},
+        {"32-bit integer", "s32.wav", "ffmpeg", Ffmpeg(2, 44100, {"-c:a", "pcm_s32le"}), nullptr},
+        {"32-bit float", "f32.wav", "ffmpeg", Ffmpeg(2, 22050, {"-c:a", "pcm_f32le"}), nullptr},
+        {"64-bit float, mono", "f64.wav", "ffmpeg", Ffmpeg(1, 32000, {"-c:a", "pcm_f64le"}),
+         nullptr},
+        {"16-bit PCM in the extensible record", "ext16.wav", "ffmpeg",
+         Ffmpeg(2, 44100, {"-af", "pan=DL+DR|c0=c0|c1=c1", "-c:a", "pcm_s16le"}), nullptr},
+        {"6 channels (ffmpeg)", "ch6.wav", "ffmpeg", Ffmpeg(6, 48000, {"-c:a", "pcm_s16le"}),
+         nullptr},
+        {"6 channels in a plain PCM record (sox)", "ch6pcm.wav", "sox",
+         Sox({"-r", "44100", "-c", "6", "-b", "16", "-t", "wavpcm"}, 6), nullptr},
+        {"24-bit in a plain PCM record (sox)", "s24pcm.wav", "sox",
+         Sox({"-r", "16000", "-c", "1", "-b", "24", "-t", "wavpcm"}, 1), nullptr},
+        {"RF64", "rf64.wav", "ffmpeg", Ffmpeg(2, 44100, {"-c:a", "pcm_s16le", "-rf64", "always"}),
+         nullptr},
+        {"BW64", "bw64.wav", "ffmpeg", Ffmpeg(2, 8000, {"-c:a", "pcm_s16le", "-rf64", "always"}),
+         [](QByteArray& bytes) { bytes.replace(0, 4, "BW64"); }},
+        {"a data chunk that says 0 bytes, samples behind it", "streamed.wav", "sox",
+         Sox({"-r", "11025", "-c", "1", "-b", "16"}, 1),
+         [](QByteArray& bytes) {
+             const qsizetype data = bytes.indexOf("data");
+             if (data >= 0)
+                 bytes.replace(data + 4, 4, QByteArray(4, '\0'));
+         }},
+    };
+    return layouts;
+}
+
+QString MakeWaveLayout(const WaveLayout& layout, const QString& folder)
+{
+    const QString path = folder + '/' + QString::fromLatin1(layout.fileName);
+    QStringList args = layout.args;
+    args.replaceInStrings(QStringLiteral("%1"), path);
+    if (!TestEnvironment::RunTool(layout.program, args))
+        return QString();
+    if (layout.edit) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite))
+            return QString();
+        QByteArray bytes = file.readAll();
+        layout.edit(bytes);
+        if (!file.seek(0) || file.write(bytes) != bytes.size())
+            return QString();
+    }
+    return path;
+}
+
+bool DecodeAsKept(const QString& path, Decoded& decoded)
+{
+    QByteArray probe;
+    if (!TestEnvironment::RunTool("ffprobe",
+                                  {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                                   "stream=sample_rate,channels", "-of", "csv=p=0",
+                                   "file:" + path},
+                                  &probe))
+        return false;
+    const QList<QByteArray> fields = probe.trimmed().split(',');
+    if (fields.size() != 2)
+        return false;
+    decoded.rate = fields[0].toInt();
+    decoded.channels = std::min(fields[1].toInt(), 2);
+    return decoded.rate > 0 && decoded.channels > 0 &&
+           TestEnvironment::RunTool("ffmpeg",
+                                    {"-v", "error", "-i", "file:" + path, "-map", "0:a:0", "-f",
+                                     "s16le", "-c:a", "pcm_s16le", "-ac",
+                                     QString::number(decoded.channels), "-"},
+                                    &decoded.samples);
+}
+
+void ForEachWaveLayout(
+    const QString& folder,
+    const std::function<void(const QString& path, const Decoded& ffmpeg)>& check)
+{
+    for (const WaveLayout& layout : WaveLayouts()) {
+        SCOPED_TRACE(layout.name);
+        const QString path = MakeWaveLayout(layout, folder);
+        Decoded ffmpeg;
+        EXPECT_TRUE(!path.isEmpty() && DecodeAsKept(path, ffmpeg) && ffmpeg.Frames() > 0)
+            << "not made, or ffmpeg decodes nothing of it";
+        if (ffmpeg.Frames() > 0)
+            check(path, ffmpeg);
+    }
+}
+
+void ExpectDecoded(const WaveFormat& format, const QByteArray& samples, const Decoded& ffmpeg)
+{
+    EXPECT_EQ(format.formatTag, kWaveFormatPcm);
+    EXPECT_EQ(format.bitsPerSample, 16);
+    EXPECT_EQ(format.samplesPerSec, uint32_t(ffmpeg.rate));
+    EXPECT_EQ(format.channels, ffmpeg.channels);
+    if (format.blockAlign > 0)
+        EXPECT_EQ(samples.size() / format.blockAlign, ffmpeg.Frames());
+    EXPECT_TRUE(samples == ffmpeg.samples) << "the samples differ from ffmpeg's";
+}
+
+const char* NameOf(Unopenable kind)
+{
+    switch (kind) {
+    case Unopenable::Missing:
+        return "missing";
+    case Unopenable::Fifo:
+        return "a FIFO without a writer";
+    case Unopenable::Folder:
+        return "a folder";
+    case Unopenable::Device:
+        return "a link to a device";
+    case Unopenable::DanglingLink:
+        return "a link that leads nowhere";
+    case Unopenable::NoPermission:
+        return "without read permission";
+    }
+    return "";
+}
+
+const std::vector<Unopenable>& UnopenableKinds()
+{
+    static const std::vector<Unopenable> kinds = {
+        Unopenable::Missing, Unopenable::Fifo,         Unopenable::Folder,
+        Unopenable::Device,  Unopenable::DanglingLink, Unopenable::NoPermission};
+    return kinds;
+}
+
+const QStringList& UnopenableExtensions()
+{
+    static const QStringList extensions = {".wav", ".WAV", ".mp3", ".wma",
+                                           ".asf", ".ogg", ".kox", ".txt"};
+    return extensions;
+}
+
+bool MakeUnopenable(Unopenable kind, const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (Exists(path))
+        return false;
+    switch (kind) {
+    case Unopenable::Missing:
+        return true;
+    case Unopenable::Fifo:
+        return mkfifo(name.constData(), 0600) == 0;
+    case Unopenable::Folder:
+        return QDir().mkdir(path);
+    case Unopenable::Device:
+        return symlink("/dev/null", name.constData()) == 0;
+    case Unopenable::DanglingLink:
+        return symlink(QFile::encodeName(path + ".gone").constData(), name.constData()) == 0;
+    case Unopenable::NoPermission: {
+        if (geteuid() == 0)
+            return false;
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, '\0')) == 4096 &&
+               file.setPermissions(QFileDevice::Permissions());
+    }
+    }
+    return false;
+}
+
+void ForEachUnopenable(const QString& folder,
+                       const std::function<void(const QString& path)>& check)
+{
+    size_t made = 0;
+    for (Unopenable kind : UnopenableKinds()) {
+        for (const QString& extension : UnopenableExtensions()) {
+            const QString path = folder + "/kind" + QString::number(int(kind)) + extension;
+            if (!MakeUnopenable(kind, path))
+                continue; // no such file here: root reads any file
+            ++made;
+            SCOPED_TRACE(std::string(NameOf(kind)) + ", " + extension.toStdString());
+            check(path);
+        }
+    }
+    EXPECT_GE(made, 5 * UnopenableExtensions().size());
+}
+
+} // namespace OpenFixtures

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "audio/WaveFormat.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// Files both programs' open paths are tried with: WAV files in the layouts
+// ffmpeg and sox write that the WAV reader's rules refuse (or in which the
+// reader finds no samples) and that FFmpeg decodes, what ffmpeg decodes of
+// them, and files that cannot be opened for reading.
+namespace OpenFixtures {
+
+struct WaveLayout
+{
+    const char* name;
+    const char* fileName;
+    QString program;  // "ffmpeg" or "sox"
+    QStringList args; // "%1" stands for the file made
+    // Changes the bytes of the file made, or null.
+    std::function<void(QByteArray&)> edit;
+};
+
+const std::vector<WaveLayout>& WaveLayouts();
+
+// Makes layout in folder; its path, or empty on failure.
+QString MakeWaveLayout(const WaveLayout& layout, const QString& folder);
+
+// What ffmpeg decodes of a file as the programs keep it: 16-bit PCM at the
+// file's rate, more than two channels mixed down to stereo.
+struct Decoded
+{
+    int rate = 0;
+    int channels = 0;
+    QByteArray samples;
+    qint64 Frames() const { return channels > 0 ? samples.size() / (2 * channels) : 0; }
+};
+bool DecodeAsKept(const QString& path, Decoded& decoded);
+
+// Makes each layout in folder and hands it to check with what ffmpeg decodes
+// of it; a layout that cannot be made or decoded fails the test.
+void ForEachWaveLayout(
+    const QString& folder,
+    const std::function<void(const QString& path, const Decoded& ffmpeg)>& check);
+
+// Checks that samples in format are what ffmpeg decoded: 16-bit PCM of its
+// rate and channels, byte for byte.
+void ExpectDecoded(const WaveFormat& format, const QByteArray& samples, const Decoded& ffmpeg);
+
+// Kinds of file that cannot be opened for reading.
+enum class Unopenable { Missing, Fifo, Folder, Device, DanglingLink, NoPermission };
+const char* NameOf(Unopenable kind);
+const std::vector<Unopenable>& UnopenableKinds();
+// The extensions each kind is tried under.
+const QStringList& UnopenableExtensions();
+
+// Makes a file of kind at path; false when it cannot be made here: a file
+// without read permission is readable all the same by root.
+bool MakeUnopenable(Unopenable kind, const QString& path);
+
+// Makes every kind under every extension in folder, as far as it can be made
+// here, and hands each to check (with a trace naming it).
+void ForEachUnopenable(const QString& folder,
+                       const std::function<void(const QString& path)>& check);
+
+} // namespace OpenFixtures
