@@ -150,8 +150,9 @@ void ExpectDecoded(const WaveFormat& format, const QByteArray& samples, const De
     EXPECT_EQ(format.bitsPerSample, 16);
     EXPECT_EQ(format.samplesPerSec, uint32_t(ffmpeg.rate));
     EXPECT_EQ(format.channels, ffmpeg.channels);
-    if (format.blockAlign > 0)
+    if (format.blockAlign > 0) {
         EXPECT_EQ(samples.size() / format.blockAlign, ffmpeg.Frames());
+    }
     EXPECT_TRUE(samples == ffmpeg.samples) << "the samples differ from ffmpeg's";
 }
 
