@@ -763,17 +763,30 @@ TEST_F(FrameRing, TheRingIsWhatTheCheckPassedWhateverChangesAfter)
         HeldAtStep held(QStringLiteral("分析铃音数据..."));
         if (c.when == NameDialog)
             duringNameDialog = change;
+        // The command runs no event loop of its own before its job but the
+        // fee question's wait: the change comes from the first tick in there.
+        bool asking = false;
+        QTimer inside;
+        inside.setInterval(10);
+        QObject::connect(&inside, &QTimer::timeout, [&] {
+            if (!asking)
+                return;
+            inside.stop();
+            change();
+        });
         if (c.when == LateFee) {
             ASSERT_TRUE(
                 service.Script(QJsonArray{QJsonObject{{"path", "person/fee_ringLibZuvo.me"},
                                                       {"delay", 3},
                                                       {"body", "NOFEEPROMPT"},
                                                       {"times", 1}}}));
-            QTimer::singleShot(500, &frame, change);
+            inside.start();
         }
         if (c.when == HeldWorker)
             ctrl->SetWorkerProgress(&held);
+        asking = true;
         (frame.*(c.upload ? &CMainFrame::OnRingUpload : &CMainFrame::OnSaveAsRing))();
+        asking = false;
         if (c.when == HeldWorker) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return held.IsHeld(); }, 30000));
             change();

@@ -291,12 +291,31 @@ struct KelvoRing : KelvoFixture
         ASSERT_NE(button, nullptr) << id;
         button->click();
     }
-    // Runs a command to the end of its job.
-    void Run(int id)
+    // Runs a command to the end of its job. whileAsking, when given, runs
+    // once inside the command, from the first event loop the command runs
+    // before its job starts (the fee question's wait for the service).
+    void Run(int id, const std::function<void()>& whileAsking = nullptr)
     {
+        bool asking = false;
+        QTimer inside;
+        inside.setInterval(10);
+        QObject::connect(&inside, &QTimer::timeout, [&] {
+            if (!asking)
+                return;
+            inside.stop();
+            whileAsking();
+        });
+        if (whileAsking)
+            inside.start();
+        asking = true;
         Click(id);
+        asking = false;
         dlg->WaitForRingJob();
-        EXPECT_FALSE(dlg->BusyFlag().load());
+        // The job gave up its claim as it ended. A file handed over while it
+        // ran may take the shared flag for its open at once: free after that.
+        EXPECT_FALSE(editor->IsRingJobRunning());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !dlg->BusyFlag().load() && !editor->IsOpening(); }, 30000));
     }
     void UploadFromList(const QString& name)
     {
@@ -871,17 +890,17 @@ TEST_F(KelvoRing, TheRingIsWhatTheCheckPassedWhateverChangesAfter)
             if (c.moveSelection)
                 Select(1000, 4000);
         };
-        if (c.when == NameDialog)
+        if (c.when == NameDialog) {
             duringNameDialog = change;
-        else {
+            Run(c.command);
+        } else {
             ASSERT_TRUE(
                 service.Script(QJsonArray{QJsonObject{{"path", "person/fee_ringLibZuvo.me"},
                                                       {"delay", 3},
                                                       {"body", "NOFEEPROMPT"},
                                                       {"times", 1}}}));
-            QTimer::singleShot(500, dlg, change);
+            Run(c.command, change);
         }
-        Run(c.command);
         EXPECT_TRUE(refused);
         const bool upload = c.command == 119;
         if (c.moveSelection) {
