@@ -152,11 +152,15 @@ TEST_F(KelvoVoiceRing, AVoiceOverTheGeneratedSilenceIsUploadedAlone)
     ASSERT_TRUE(editor->GetMusic().IsSilentDefault());
     ASSERT_TRUE(dlg->LoadedMusicPath().isEmpty());
 
-    // 录音 and, half a second after the voice has ended, 录音 again. The
-    // window stays live meanwhile, as it does for the user.
+    // 录音 and, once half a second more than the voice was captured (the
+    // driver reads at its own pace), 录音 again. The window stays live
+    // meanwhile, as it does for the user.
     Click(102);
     ASSERT_TRUE(editor->IsRecording()) << messages.messages.join('|').toStdString();
-    QTest::qWait(kVoiceSeconds * 1000 + 500);
+    const uint32_t wanted = editor->GetRecordFormat().avgBytesPerSec * (kVoiceSeconds * 2 + 1) / 2;
+    ASSERT_TRUE(
+        TestEnvironment::WaitFor([&] { return editor->GetRecordFill() >= wanted; }, 60000))
+        << editor->GetRecordFill() << " of " << wanted << " bytes";
     Click(102);
     ASSERT_FALSE(editor->IsRecording());
     QCoreApplication::processEvents();
