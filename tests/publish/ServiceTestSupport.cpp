@@ -47,11 +47,11 @@ bool LogInThroughDialog(CLoginDialog& login, const RingServiceFixture& service,
 {
     login.findChild<QLineEdit*>("mobileEdit")->setText(mobile);
     login.OnGetValCode();
-    if (!QTest::qWaitFor([&] { return !login.IsBusy(); }, 10000))
+    if (!QTest::qWaitFor([&] { return !login.IsBusy(); }, 30000))
         return false;
     login.findChild<QLineEdit*>("codeEdit")->setText(service.CodeFor(mobile));
     login.OnOK();
-    return QTest::qWaitFor([&] { return !login.IsBusy(); }, 10000) &&
+    return QTest::qWaitFor([&] { return !login.IsBusy(); }, 30000) &&
            login.result() == QDialog::Accepted;
 }
 

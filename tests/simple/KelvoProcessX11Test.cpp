@@ -217,7 +217,8 @@ TEST_F(KelvoProgram, TheSessionBusReachesTheRunningProgram)
     timer.start();
     client("dbus-send",
            dest + QStringList{"org.zuvo.Kelvo.IKelvoObject.OpenFile", "string:" + fifo});
-    EXPECT_LT(timer.elapsed(), 2000);
+    // A reader of the FIFO would hold the call until dbus-send gave up (25 s).
+    EXPECT_LT(timer.elapsed(), 15000);
     TestEnvironment::WaitFor([] { return false; }, 1000);
     client("dbus-send", dest + QStringList{"org.zuvo.Kelvo.IKelvoObject.CloseApp"});
     ASSERT_TRUE(kelvo.waitForFinished(20000));
