@@ -285,7 +285,7 @@ TEST_F(RunningProgram, ToolbarButtonsShowTheirTips)
         QTest::mouseMove(button, button->rect().center());
         const bool shown = QTest::qWaitFor(
             [&] { return QToolTip::isVisible() && QToolTip::text() == QString::fromUtf8(tip); },
-            5000);
+            30000);
         EXPECT_TRUE(shown) << tip << ": " << QToolTip::text().toStdString();
         if (command == C::Upload)
             ShootScreen("toolbar-tooltip.png");

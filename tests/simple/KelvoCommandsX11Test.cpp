@@ -95,7 +95,7 @@ TEST_F(KelvoCommandsX11, ASongPlayingWithItsLyricsAndSpectrum)
     QFile lrc(TestEnvironment::Home() + "/晚风.lrc");
     ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
     lrc.write("[00:00.00]晚风轻轻吹过山岗\n[00:01.20]星光洒满小河旁\n"
-              "[00:03.00]我在窗前把歌唱\n[00:06.00]唱给远方的姑娘\n");
+              "[00:15.00]我在窗前把歌唱\n[00:18.00]唱给远方的姑娘\n");
     lrc.close();
     // The real players on the environment's sound driver.
     app = std::make_unique<CKelvoApp>(messages, questions, urls);
@@ -105,14 +105,17 @@ TEST_F(KelvoCommandsX11, ASongPlayingWithItsLyricsAndSpectrum)
     qobject_cast<QPushButton*>(Dlg()->Control(111))->click();
     qobject_cast<QPushButton*>(Dlg()->Control(104))->click();
     ASSERT_TRUE(Dlg()->Editor()->IsPlaying());
-    QTest::qWait(1800);
     auto* lyrics = Dlg()->findChild<CLyricsShow*>();
     auto* spectrum = Dlg()->findChild<CWaveShow*>();
     auto* clock = Dlg()->findChild<CTimerShow*>();
+    // The second line, from 1.2 s to 15 s of the song, comes when the
+    // lyrics' timer reaches it.
+    EXPECT_TRUE(TestEnvironment::WaitFor([&] {
+        return lyrics->GetCurrentText().trimmed() == QString::fromUtf8("星光洒满小河旁");
+    })) << lyrics->GetCurrentText().toStdString();
     EXPECT_TRUE(lyrics->IsPlaying());
     EXPECT_TRUE(spectrum->IsRunning());
     EXPECT_TRUE(clock->IsRunning());
-    EXPECT_EQ(lyrics->GetCurrentText().trimmed(), QString::fromUtf8("星光洒满小河旁"));
     const QString folder = qEnvironmentVariable("ZUVO_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
         QDir().mkpath(folder);

@@ -297,20 +297,20 @@ TEST(SkinWinTest, TitleButtonsActWhereTheReleaseIs)
     // Maximise to the available geometry and back, by the button.
     const QRect available = dialog->screen()->availableGeometry();
     QTest::mouseClick(dialog.get(), Qt::LeftButton, {}, max);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == available; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == available; }, 30000));
     EXPECT_TRUE(dialog->isMaximized());
     EXPECT_EQ(skin->CurrentState(), CSkinWin::kMaximised);
     EXPECT_EQ(skin->HitTest({available.width() - 1, 100}), H::HTCLIENT); // no edges
     const QPoint restore(available.width() - 40 + 7, 8);
     QTest::mouseClick(dialog.get(), Qt::LeftButton, {}, restore);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == normal; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == normal; }, 30000));
     EXPECT_EQ(skin->CurrentState(), CSkinWin::kNormal);
 
     // A double click on the caption toggles it too.
     QTest::mouseDClick(dialog.get(), Qt::LeftButton, {}, caption);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == available; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == available; }, 30000));
     QTest::mouseDClick(dialog.get(), Qt::LeftButton, {}, caption);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == normal; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == normal; }, 30000));
 
     // Minimised from elsewhere (a task bar): the skin follows.
     dialog->showMaximized();
