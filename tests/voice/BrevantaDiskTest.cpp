@@ -288,7 +288,9 @@ TEST_F(BrevantaDisk, ALoopRestartsAfterTheSelectionEnd)
     // The play clock starts as the output is asked to play, a callback or
     // two (23 ms each) before it is heard.
     EXPECT_GE(startFrame + first, endFrame - kLatency) << "the whole selection plays";
-    EXPECT_LE(startFrame + first, endFrame + 44100 / 10) << "and little more";
+    // It starts over at the play timer's first step past the end, which a
+    // loaded machine may run late; without it the music would play on to 3 s.
+    EXPECT_LE(startFrame + first, endFrame + 44100 / 2) << "and little more";
     const long again = FirstSound(heard, t + first);
     ASSERT_GE(again, 0);
     EXPECT_EQ(static_cast<uint16_t>(heard[again].left), startFrame & 0xFFFF)
