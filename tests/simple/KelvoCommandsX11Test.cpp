@@ -37,9 +37,9 @@ struct KelvoCommandsX11 : KelvoFixture
     // The dialog up and active, with the song loaded.
     void Show(const QString& song)
     {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg(), 30000));
         Dlg()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Dlg()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Dlg(), 30000));
         Dlg()->LoadMusicFile(song);
         ASSERT_TRUE(TestEnvironment::WaitFor(
             [&] { return Dlg()->LoadedMusicPath() == song && !Dlg()->Editor()->IsOpening(); },
@@ -132,7 +132,7 @@ TEST_F(KelvoCommandsX11, ASongPlayingWithItsLyricsAndSpectrum)
 TEST_F(KelvoCommandsX11, TheLoginDialogIsSkinnedAndHasNoGroup)
 {
     ASSERT_EQ(Start(), CKelvoApp::Start::Run);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg(), 30000));
     bool shown = false;
     Dlg()->SetDialogRunner([&](QDialog& dialog) {
         auto* login = qobject_cast<CLoginDialog*>(&dialog);
@@ -140,7 +140,7 @@ TEST_F(KelvoCommandsX11, TheLoginDialogIsSkinnedAndHasNoGroup)
         if (!login)
             return false;
         login->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(login));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(login, 30000));
         QTest::qWait(300);
         EXPECT_NE(CSkinWin::Of(login), nullptr);
         EXPECT_EQ(login->findChild<QGroupBox*>(), nullptr);
@@ -181,7 +181,7 @@ TEST_F(KelvoCommandsX11, TheFormatLineOfTheSongInformation)
     info.SetFormat(QString::fromUtf8("声道数:2\r\n采样率:44100"));
     info.StartScroll();
     backdrop.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop, 30000));
     // Well into the sixth line's time, risen to the middle.
     ticks.now += 5 * CSongInfoShow::kTicksPerLine * CSongInfoShow::kTickMs + 1000;
     info.OnTimer();

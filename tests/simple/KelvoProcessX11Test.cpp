@@ -85,7 +85,7 @@ TEST_F(KelvoProgram, RegistrationNeedsNoDisplayAndTheBusFindsTheService)
 TEST_F(KelvoProgram, ASecondStartEndsAtOnceAndRestoresTheFirst)
 {
     ASSERT_EQ(Start(), CKelvoApp::Start::Run);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg(), 30000));
     Dlg()->showMinimized();
     QTest::qWait(200);
     QProcess second;

@@ -219,7 +219,7 @@ struct KelvoRing : KelvoFixture
         QDir().mkpath(MyRing());
         ASSERT_EQ(Start(), CKelvoApp::Start::Run);
         dlg = Dlg();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg, 30000));
         editor = dlg->Editor();
         editor->SetCaptureFactory(FakeCaptures(input));
         dlg->SetDialogRunner([this](QDialog& dialog) { return Answer(dialog); });

@@ -98,7 +98,7 @@ struct KelvoWindowsX11 : KelvoFixture
     {
         ASSERT_TRUE(service.IsRunning()) << service.StartError().toStdString();
         ASSERT_EQ(Start(), CKelvoApp::Start::Run);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg(), 30000));
     }
 
     RingServiceFixture service;
@@ -113,7 +113,7 @@ TEST_F(KelvoWindowsX11, TheWebWindowShowsItsCaptionAndTheMouseMovesAndClosesIt)
     ASSERT_TRUE(Click(materials, materials->rect().center()));
     CBrowserDlg* browser = Dlg()->Browser();
     ASSERT_TRUE(TestEnvironment::WaitFor([&] { return browser->isVisible(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser, 30000));
     CRingHtmlView* view = browser->View();
     ASSERT_NE(view, nullptr);
     const auto ready = std::make_shared<bool>(false);

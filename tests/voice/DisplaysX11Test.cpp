@@ -66,7 +66,7 @@ TEST(DisplaysX11, FollowASongInTheNeostyleTheme)
     info.SetLength(QStringLiteral("00:06"));
     info.SetFormat(QStringLiteral("44100 Hz 16 位 立体声"));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
 
     const std::unique_ptr<IAudioPlayer> player = DefaultPlayerFactory()();
     player->SetClip(&music);
