@@ -26,6 +26,7 @@
 #include "tests/publish/ServiceTestSupport.h"
 #include "tests/support/ClipFixtures.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FromInside.h"
 #include "tests/support/LengthRing.h"
 #include "tests/support/DecodedSamples.h"
 #include "tests/support/QuietProgress.h"
@@ -50,7 +51,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTest>
 #include <QWebEnginePage>
 
@@ -763,30 +763,20 @@ TEST_F(FrameRing, TheRingIsWhatTheCheckPassedWhateverChangesAfter)
         HeldAtStep held(QStringLiteral("分析铃音数据..."));
         if (c.when == NameDialog)
             duringNameDialog = change;
-        // The command runs no event loop of its own before its job but the
-        // fee question's wait: the change comes from the first tick in there.
-        bool asking = false;
-        QTimer inside;
-        inside.setInterval(10);
-        QObject::connect(&inside, &QTimer::timeout, [&] {
-            if (!asking)
-                return;
-            inside.stop();
-            change();
-        });
         if (c.when == LateFee) {
             ASSERT_TRUE(
                 service.Script(QJsonArray{QJsonObject{{"path", "person/fee_ringLibZuvo.me"},
                                                       {"delay", 3},
                                                       {"body", "NOFEEPROMPT"},
                                                       {"times", 1}}}));
-            inside.start();
         }
         if (c.when == HeldWorker)
             ctrl->SetWorkerProgress(&held);
-        asking = true;
-        (frame.*(c.upload ? &CMainFrame::OnRingUpload : &CMainFrame::OnSaveAsRing))();
-        asking = false;
+        // The command runs no event loop of its own before its job but the
+        // fee question's wait: the late fee case changes things in there.
+        RunFromInside(
+            [&] { (frame.*(c.upload ? &CMainFrame::OnRingUpload : &CMainFrame::OnSaveAsRing))(); },
+            c.when == LateFee ? std::function<void()>(change) : nullptr);
         if (c.when == HeldWorker) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return held.IsHeld(); }, 30000));
             change();

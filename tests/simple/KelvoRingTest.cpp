@@ -26,6 +26,7 @@
 #include "tests/support/DecodedSamples.h"
 #include "tests/support/FakeCapture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FromInside.h"
 #include "tests/support/LengthRing.h"
 #include "tests/support/QuietProgress.h"
 #include "tests/support/TestEnvironment.h"
@@ -44,7 +45,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
 #include <condition_variable>
@@ -296,20 +296,7 @@ struct KelvoRing : KelvoFixture
     // before its job starts (the fee question's wait for the service).
     void Run(int id, const std::function<void()>& whileAsking = nullptr)
     {
-        bool asking = false;
-        QTimer inside;
-        inside.setInterval(10);
-        QObject::connect(&inside, &QTimer::timeout, [&] {
-            if (!asking)
-                return;
-            inside.stop();
-            whileAsking();
-        });
-        if (whileAsking)
-            inside.start();
-        asking = true;
-        Click(id);
-        asking = false;
+        RunFromInside([&] { Click(id); }, whileAsking);
         dlg->WaitForRingJob();
         // The job gave up its claim as it ended. A file handed over while it
         // ran may take the shared flag for its open at once: free after that.
