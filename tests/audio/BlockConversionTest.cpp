@@ -141,8 +141,9 @@ TEST(BlockFed, RefusesWhatTheWholeBufferConversionRefuses)
 std::vector<uint8_t> StoreBytes(const CWaveDoc& clip)
 {
     std::vector<uint8_t> bytes(clip.GetDataSize());
-    if (!bytes.empty())
+    if (!bytes.empty()) {
         EXPECT_TRUE(clip.GetStore()->ReadAt(0, bytes.data(), bytes.size()));
+    }
     return bytes;
 }
 

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -82,8 +81,9 @@ protected:
                 return std::none_of(clips.begin(), clips.end(),
                                     [](CWaveDoc* clip) { return clip->IsPlaying(); });
             },
-            10000));
-        QThread::msleep(300);
+            30000));
+        // 300 ms of the stream (176400 bytes a second) after the stop.
+        EXPECT_TRUE(TestEnvironment::WaitForGrowth(StreamPath(), 52920));
         QFile file(StreamPath());
         if (!file.open(QIODevice::ReadOnly) || !file.seek(m_start))
             return {};

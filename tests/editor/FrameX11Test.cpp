@@ -63,7 +63,7 @@ protected:
         // Close enough that a second of audio fills half the timeline.
         Ctrl()->SetZoomLevel(7);
         m_frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame, 30000));
         QCoreApplication::processEvents();
     }
     void TearDown() override
@@ -285,7 +285,7 @@ TEST_F(RunningProgram, ToolbarButtonsShowTheirTips)
         QTest::mouseMove(button, button->rect().center());
         const bool shown = QTest::qWaitFor(
             [&] { return QToolTip::isVisible() && QToolTip::text() == QString::fromUtf8(tip); },
-            5000);
+            30000);
         EXPECT_TRUE(shown) << tip << ": " << QToolTip::text().toStdString();
         if (command == C::Upload)
             ShootScreen("toolbar-tooltip.png");
@@ -377,7 +377,7 @@ TEST_F(RunningProgram, TheWebPageDialogDrawsItsPageWithoutGL)
     Start({});
     CBrowserDlg* browser = m_frame->Browser();
     browser->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser, 30000));
     ASSERT_TRUE(browser->Navigate(
         QStringLiteral("data:text/html,<body style='margin:0;background:red'></body>")));
     ASSERT_NE(browser->View(), nullptr);

@@ -26,6 +26,7 @@
 #include "tests/publish/ServiceTestSupport.h"
 #include "tests/support/ClipFixtures.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FromInside.h"
 #include "tests/support/LengthRing.h"
 #include "tests/support/DecodedSamples.h"
 #include "tests/support/QuietProgress.h"
@@ -50,7 +51,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTest>
 #include <QWebEnginePage>
 
@@ -791,11 +791,14 @@ TEST_F(FrameRing, TheRingIsWhatTheCheckPassedWhateverChangesAfter)
                                                       {"delay", 3},
                                                       {"body", "NOFEEPROMPT"},
                                                       {"times", 1}}}));
-            QTimer::singleShot(500, &frame, change);
         }
         if (c.when == HeldWorker)
             ctrl->SetWorkerProgress(&held);
-        (frame.*(c.upload ? &CMainFrame::OnRingUpload : &CMainFrame::OnSaveAsRing))();
+        // The command runs no event loop of its own before its job but the
+        // fee question's wait: the late fee case changes things in there.
+        RunFromInside(
+            [&] { (frame.*(c.upload ? &CMainFrame::OnRingUpload : &CMainFrame::OnSaveAsRing))(); },
+            c.when == LateFee ? std::function<void()>(change) : nullptr);
         if (c.when == HeldWorker) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return held.IsHeld(); }, 30000));
             change();

@@ -53,7 +53,7 @@ struct UndoList : testing::Test
         CTaskListBox* box = frame.TaskList()->ListBox();
         QTest::mouseMove(box->viewport(), Row(row));
         // Under a real X server the pointer arrives a little later.
-        TestEnvironment::WaitFor([&] { return box->GetHover() == row; }, 2000);
+        EXPECT_TRUE(TestEnvironment::WaitFor([&] { return box->GetHover() == row; })) << row;
     }
     QList<int> Selected()
     {

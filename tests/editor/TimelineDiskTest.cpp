@@ -4,17 +4,18 @@
 // the device.
 #include "editor/WaveCtrl.h"
 #include "platform/AudioOutput.h"
+#include "tests/support/FakeTicks.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -44,11 +45,32 @@ TEST(TimelineDisk, TwoTracksPlayMixed)
     ASSERT_TRUE(AudioOutput::Shared().Open());
     CWaveCtrl ctrl;
     ctrl.resize(600, 300);
-    ctrl.AddNewTrack()->AddClip(Constant(1000, 400, 0));
-    ctrl.AddNewTrack()->AddClip(Constant(2000, 200, 100));
+    // The play clock moved by hand: a clip starts on the first tick that
+    // reaches it, however late the machine lets the tick come.
+    FakeTicks ticks;
+    ctrl.SetTickSource(ticks.Source());
+    auto first = Constant(1000, 400, 0);
+    auto second = Constant(2000, 200, 100);
+    std::vector<CWaveDoc*> clips = {first.get(), second.get()};
+    ctrl.AddNewTrack()->AddClip(std::move(first));
+    ctrl.AddNewTrack()->AddClip(std::move(second));
+    // Silence far behind, so the clock can stand past both clips while
+    // they play out and the project is not over.
+    ctrl.AddNewTrack()->AddClip(Constant(0, 100, 900));
     ctrl.PlayFromStart();
-    ASSERT_TRUE(TestEnvironment::WaitFor([&] { return !ctrl.IsPlaying(); }, 10000));
-    QThread::msleep(200);
+    ticks.now += 1;
+    ctrl.TickPlayClock();
+    ticks.now += 100;
+    ctrl.TickPlayClock();
+    ASSERT_TRUE(clips[0]->IsPlaying() && clips[1]->IsPlaying());
+    ticks.now += 349;
+    ASSERT_TRUE(TestEnvironment::WaitFor(
+        [&] { return !clips[0]->IsPlaying() && !clips[1]->IsPlaying(); }));
+    // 200 ms of the stream (176400 bytes a second) after them.
+    EXPECT_TRUE(TestEnvironment::WaitForGrowth(stream, 35280));
+    ticks.now += 550;
+    ctrl.TickPlayClock();
+    EXPECT_FALSE(ctrl.IsPlaying());
 
     QFile file(stream);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -61,16 +83,15 @@ TEST(TimelineDisk, TwoTracksPlayMixed)
         ASSERT_EQ(left, right);
         ++framesOf[left];
     }
-    // Only silence, each track alone, and both summed: mixed, not interleaved.
+    // Only silence, the first track alone, and both summed: mixed, not
+    // interleaved. Each plays from 1 ms in, where the clock found it.
     for (const auto& [value, frames] : framesOf)
         EXPECT_TRUE(value == 0 || value == 1000 || value == 3000) << value << " x " << frames;
-    // Each clip starts on the first clock tick that reaches it, so a busy
-    // machine may shave a little off their beginnings.
     const auto ms = [&](int value) { return framesOf[value] * 10 / 441; };
-    EXPECT_GE(ms(3000), 50) << "the second track over the first";
-    EXPECT_LE(ms(3000), 210);
-    EXPECT_GE(ms(1000) + ms(3000), 200) << "the first track throughout";
-    EXPECT_LE(ms(1000) + ms(3000), 410);
+    EXPECT_GT(framesOf[3000], 0) << "the second track over the first";
+    EXPECT_LE(ms(3000), 199);
+    EXPECT_GE(ms(1000) + ms(3000), 398) << "the first track throughout";
+    EXPECT_LE(ms(1000) + ms(3000), 399);
 }
 
 } // namespace

@@ -148,12 +148,16 @@ TEST_F(Files, ClipsOpenedDuringASaveWaitForIt)
         return true;
     });
     QSignalSpy finished(&ctrl, &CWaveCtrl::saveFinished);
+    // The tracks as the save ends, before anything that waited for it.
+    int tracksAtEnd = 0;
+    QObject::connect(&ctrl, &CWaveCtrl::saveFinished,
+                     [&] { tracksAtEnd = ctrl.GetTrackCount(); });
     ctrl.SaveAs();
     EXPECT_EQ(ctrl.StartRecording(), 0) << "no new track while the save reads them";
     ctrl.OpenAudioToNewTrack(Wav("b.wav"));
-    QTest::qWait(500);
-    EXPECT_EQ(ctrl.GetTrackCount(), 1) << "the opened clip waits for the save";
-    ASSERT_TRUE(finished.wait(10000));
+    QTest::qWait(500); // time for the open to be ready before the save ends
+    ASSERT_TRUE(TestEnvironment::WaitFor([&] { return finished.count() == 1; }));
+    EXPECT_EQ(tracksAtEnd, 1) << "the opened clip waits for the save";
     qputenv("PATH", path);
     EXPECT_TRUE(WaitForClips(2));
     EXPECT_EQ(ctrl.GetTrackCount(), 2);

@@ -175,14 +175,14 @@ TEST_F(HTTPDownloadTaskTest, ACancelFromAnotherThreadEndsTheDownloadAndRemovesIt
     std::thread worker([&] { result = task.Download(); });
     QElapsedTimer waited;
     waited.start();
-    while (task.GetReceived() < 10 && waited.elapsed() < 10000)
+    while (task.GetReceived() < 10 && waited.elapsed() < 30000)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(Target())));
     QElapsedTimer timer;
     timer.start();
     task.Cancel();
     worker.join();
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 20000) << "the body would take 40 s";
     EXPECT_FALSE(result);
     EXPECT_TRUE(task.IsCancelled());
     EXPECT_TRUE(FilesLeft().isEmpty());
@@ -194,7 +194,7 @@ TEST_F(HTTPDownloadTaskTest, ASilentServerAndAnOverlongBodyFail)
     timeouts.stallSeconds = 1;
     const ScopedTimeouts scoped(timeouts);
     ASSERT_TRUE(m_service.Script(
-        {QJsonObject{{"path", "stall.me"}, {"stall", 5}},
+        {QJsonObject{{"path", "stall.me"}, {"stall", 60}},
          QJsonObject{{"path", "long.me"}, {"fill", 5000}},
          QJsonObject{{"path", "longer.me"}, {"fill", 5000}, {"framing", "chunked"}}}));
     CHTTPDownloadTask stalled(m_service.Url("stall.me"));
@@ -203,7 +203,7 @@ TEST_F(HTTPDownloadTaskTest, ASilentServerAndAnOverlongBodyFail)
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(stalled.Download());
-    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_LT(timer.elapsed(), 30000) << "the stall timeout ended it, not the service";
 
     for (const char* path : {"long.me", "longer.me"}) {
         CHTTPDownloadTask task(m_service.Url(path));

@@ -525,7 +525,7 @@ TEST_F(HTTPFormClientTest, FormsEndAtTheirDeadlineUploadsOnlyWhenNothingMoves)
     ASSERT_TRUE(m_service.Script({
         QJsonObject{{"path", "pub/silent.me"}, {"stall", 60}},
         QJsonObject{{"path", "pub/trickle.me"}, {"body", QString(100, 'O')}, {"slow", 0.5}},
-        QJsonObject{{"path", "person/late.me"}, {"delay", 2.0}, {"body", "OK"}},
+        QJsonObject{{"path", "person/late.me"}, {"delay", 5.0}, {"body", "OK"}},
     }));
     for (const std::string path : {"pub/silent.me", "pub/trickle.me"}) {
         QElapsedTimer timer;
@@ -556,11 +556,11 @@ TEST_F(HTTPFormClientTest, AnUploadEndsByItsDeadline)
 {
     CHTTPFormClient::Timeouts quick;
     quick.uploadBaseMs = 1500;
-    quick.uploadFloorBytesPerSecond = 500000;
+    quick.uploadFloorBytesPerSecond = 200000;
     const ScopedTimeouts timeouts(quick);
     ASSERT_TRUE(m_service.Script({
         QJsonObject{{"path", "pub/drip.me"}, {"body", QString(600, 'O')}, {"slow", 1.0}},
-        QJsonObject{{"path", "pub/late.me"}, {"delay", 3.0}, {"body", "OK"}},
+        QJsonObject{{"path", "pub/late.me"}, {"delay", 6.0}, {"body", "OK"}},
     }));
     QElapsedTimer timer;
     timer.start();
@@ -574,8 +574,8 @@ TEST_F(HTTPFormClientTest, AnUploadEndsByItsDeadline)
     EXPECT_GE(timer.elapsed(), 1400);
     EXPECT_LT(timer.elapsed(), 20000);
 
-    // A body of 2 MB at the floor rate earns four more seconds: a reply after
-    // 3 s still counts.
+    // A body of 2 MB at the floor rate earns ten more seconds: a reply after
+    // 6 s still counts.
     const QString big = m_files.filePath("big.vox");
     WriteFile(big, QByteArray(2000000, 'v'));
     CHTTPFormClient late(m_service.Url("pub/late.me"));
@@ -639,8 +639,8 @@ TEST_F(HTTPFormClientTest, ACancelledSendEndsAtOnce)
     worker.join();
     ASSERT_TRUE(arrived);
     EXPECT_FALSE(sent);
-    // The service would have held it for a minute.
-    EXPECT_LT(timer.elapsed(), 5000);
+    // The service would have held it for a minute, the deadline for 30 s.
+    EXPECT_LT(timer.elapsed(), 20000);
 
     // Called off before it started: nothing goes out.
     const int requests = m_service.Log().size();

@@ -277,10 +277,14 @@ TEST_F(LoginDialogTest, WaitingKeepsTheWindowAliveAndCancelEndsItAtOnce)
     // The GUI thread goes on running timers while the service thinks.
     int ticks = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (m_dialog.IsBusy())
+            ++ticks;
+    });
     timer.start(50);
-    TestEnvironment::WaitFor([] { return false; }, 500);
+    EXPECT_TRUE(TestEnvironment::WaitFor([&] { return ticks >= 3 || !m_dialog.IsBusy(); }));
     EXPECT_GE(ticks, 3);
+    ASSERT_TRUE(m_dialog.IsBusy());
 
     QTest::mouseClick(Button("取消"), Qt::LeftButton);
     EXPECT_FALSE(m_dialog.isVisible());

@@ -47,11 +47,11 @@ bool LogInThroughDialog(CLoginDialog& login, const RingServiceFixture& service,
 {
     login.findChild<QLineEdit*>("mobileEdit")->setText(mobile);
     login.OnGetValCode();
-    if (!QTest::qWaitFor([&] { return !login.IsBusy(); }, 10000))
+    if (!QTest::qWaitFor([&] { return !login.IsBusy(); }, 30000))
         return false;
     login.findChild<QLineEdit*>("codeEdit")->setText(service.CodeFor(mobile));
     login.OnOK();
-    return QTest::qWaitFor([&] { return !login.IsBusy(); }, 10000) &&
+    return QTest::qWaitFor([&] { return !login.IsBusy(); }, 30000) &&
            login.result() == QDialog::Accepted;
 }
 
@@ -94,9 +94,11 @@ void ExpectUploadedAs(const QJsonObject& upload, const QString& mobile, const QS
 {
     EXPECT_EQ(upload["status"].toInt(), 200);
     EXPECT_EQ(upload["session_user"].toString(), mobile);
-    for (const QJsonValue& part : upload["parts"].toArray())
-        if (part["name"].toString() == "ringLibZuvo.name")
+    for (const QJsonValue& part : upload["parts"].toArray()) {
+        if (part["name"].toString() == "ringLibZuvo.name") {
             EXPECT_EQ(part["value"].toString().toLatin1(), ringName.toUtf8());
+        }
+    }
 }
 
 void PrintRequests(const QList<QJsonObject>& requests)

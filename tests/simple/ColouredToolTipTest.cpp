@@ -54,7 +54,7 @@ TEST_F(ColouredToolTips, OnlyTheToolsOwnTipTakesTheColours)
     QPushButton plain(QStringLiteral("其他"));
     plain.setToolTip(QStringLiteral("一个普通的提示"));
     plain.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain, 30000));
 
     // The plain tip right after the coloured one went, and at once when the
     // pointer moves on from the tool (the tip window would be reused then).

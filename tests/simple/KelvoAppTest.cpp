@@ -171,7 +171,7 @@ TEST_F(Kelvo, AnOlderInstalledVersionIsToldOnceAfterTheDialogIsUp)
         WriteConf(c.stored);
         ASSERT_EQ(Start(), CKelvoApp::Start::Run) << c.stored;
         EXPECT_TRUE(messages.messages.isEmpty()) << "not before the dialog is up";
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg(), 30000));
         QTest::qWait(50);
         const QStringList expected =
             c.told ? QStringList{QStringLiteral("当前版本已经升级到1.11")} : QStringList{};
@@ -375,7 +375,7 @@ TEST_F(Kelvo, TheSkinWrapsEachControlOnce)
 TEST_F(Kelvo, TheToolRowsTooltipsInTheDialogsColours)
 {
     ASSERT_EQ(Start(), CKelvoApp::Start::Run);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg(), 30000));
     const std::pair<int, const char*> tools[] = {
         {102, "录音"},     {103, "循环播放"},     {104, "从头播放"}, {105, "从光标处播放"},
         {106, "暂停"},     {107, "停止"},         {108, "到起始点"}, {109, "取消选择"},

@@ -398,7 +398,9 @@ TEST_F(KelvoCommands, TransportRecordAndDeleteWithTheDummyDriver)
     EXPECT_TRUE(lyrics->IsPlaying());
     EXPECT_TRUE(spectrum->IsRunning());
     EXPECT_LT(lyrics->GetElapsed(), 200);
-    QTest::qWait(300);
+    // The play cursor moved on, however long the machine takes for it.
+    ASSERT_TRUE(
+        TestEnvironment::WaitFor([&] { return editor->XToMs(editor->GetPlayX()) > 0; }));
     Click(106);
     EXPECT_FALSE(editor->IsPlaying());
     EXPECT_FALSE(clock->IsRunning());
@@ -406,8 +408,9 @@ TEST_F(KelvoCommands, TransportRecordAndDeleteWithTheDummyDriver)
     EXPECT_FALSE(spectrum->IsRunning());
     const uint32_t cursor = uint32_t(editor->XToMs(editor->GetEditCursor()));
     EXPECT_GT(cursor, 0u);
-    QTest::qWait(100);
-    EXPECT_EQ(clock->GetText(), CTimerShow::FormatTime(cursor));
+    EXPECT_TRUE(TestEnvironment::WaitFor(
+        [&] { return clock->GetText() == CTimerShow::FormatTime(cursor); }))
+        << clock->GetText().toStdString();
 
     // A recording from the cursor: the clock and lyrics start there.
     FakeCaptureState input;
@@ -427,8 +430,7 @@ TEST_F(KelvoCommands, TransportRecordAndDeleteWithTheDummyDriver)
     EXPECT_FALSE(editor->IsRecording());
     EXPECT_FALSE(editor->IsPlaying());
     ASSERT_TRUE(editor->GetVoice().HasData());
-    QTest::qWait(50);
-    EXPECT_FALSE(record->isChecked());
+    EXPECT_TRUE(TestEnvironment::WaitFor([&] { return !record->isChecked(); }));
 
     // While playing the voice stays; Cancel keeps it, OK deletes it.
     messages.messages.clear();
@@ -466,14 +468,15 @@ TEST_F(KelvoCommands, LoopOffDuringALoopPlaysOnWithTheDummyDriver)
     Click(103);
     Click(105);
     ASSERT_TRUE(editor->IsLoopPlaying());
-    ASSERT_TRUE(restarted.wait(5000));
+    ASSERT_TRUE(restarted.wait(30000));
     Click(103);
     EXPECT_FALSE(editor->IsLoopPlaying());
     const int restarts = restarted.count();
-    QTest::qWait(1000);
+    // Past the selection's end (400 ms), where a loop would have started over.
+    EXPECT_TRUE(TestEnvironment::WaitFor([&] { return editor->GetPlayPosition() > 900; }))
+        << editor->GetPlayPosition();
     EXPECT_EQ(restarted.count(), restarts);
     EXPECT_TRUE(editor->IsPlaying());
-    EXPECT_GT(editor->GetPlayPosition(), 900u);
     Click(107);
 }
 
@@ -492,7 +495,7 @@ TEST_F(KelvoCommands, ADroppedFileThatIsNoRegularFileIsRefusedAtOnce)
         QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(Dlg(), &drop);
         EXPECT_TRUE(TestEnvironment::WaitFor(
-            [&] { return !Dlg()->Editor()->IsOpening() && !messages.messages.isEmpty(); }, 2000))
+            [&] { return !Dlg()->Editor()->IsOpening() && !messages.messages.isEmpty(); }))
             << path.toStdString();
         EXPECT_TRUE(Dlg()->LoadedMusicPath().isEmpty()) << path.toStdString();
         EXPECT_TRUE(Dlg()->Editor()->GetMusic().IsSilentDefault());

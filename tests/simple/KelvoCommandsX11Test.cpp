@@ -37,9 +37,9 @@ struct KelvoCommandsX11 : KelvoFixture
     // The dialog up and active, with the song loaded.
     void Show(const QString& song)
     {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg(), 30000));
         Dlg()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Dlg()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Dlg(), 30000));
         Dlg()->LoadMusicFile(song);
         ASSERT_TRUE(TestEnvironment::WaitFor(
             [&] { return Dlg()->LoadedMusicPath() == song && !Dlg()->Editor()->IsOpening(); },
@@ -95,7 +95,7 @@ TEST_F(KelvoCommandsX11, ASongPlayingWithItsLyricsAndSpectrum)
     QFile lrc(TestEnvironment::Home() + "/晚风.lrc");
     ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
     lrc.write("[00:00.00]晚风轻轻吹过山岗\n[00:01.20]星光洒满小河旁\n"
-              "[00:03.00]我在窗前把歌唱\n[00:06.00]唱给远方的姑娘\n");
+              "[00:15.00]我在窗前把歌唱\n[00:18.00]唱给远方的姑娘\n");
     lrc.close();
     // The real players on the environment's sound driver.
     app = std::make_unique<CKelvoApp>(messages, questions, urls);
@@ -105,14 +105,17 @@ TEST_F(KelvoCommandsX11, ASongPlayingWithItsLyricsAndSpectrum)
     qobject_cast<QPushButton*>(Dlg()->Control(111))->click();
     qobject_cast<QPushButton*>(Dlg()->Control(104))->click();
     ASSERT_TRUE(Dlg()->Editor()->IsPlaying());
-    QTest::qWait(1800);
     auto* lyrics = Dlg()->findChild<CLyricsShow*>();
     auto* spectrum = Dlg()->findChild<CWaveShow*>();
     auto* clock = Dlg()->findChild<CTimerShow*>();
+    // The second line, from 1.2 s to 15 s of the song, comes when the
+    // lyrics' timer reaches it.
+    EXPECT_TRUE(TestEnvironment::WaitFor([&] {
+        return lyrics->GetCurrentText().trimmed() == QString::fromUtf8("星光洒满小河旁");
+    })) << lyrics->GetCurrentText().toStdString();
     EXPECT_TRUE(lyrics->IsPlaying());
     EXPECT_TRUE(spectrum->IsRunning());
     EXPECT_TRUE(clock->IsRunning());
-    EXPECT_EQ(lyrics->GetCurrentText().trimmed(), QString::fromUtf8("星光洒满小河旁"));
     const QString folder = qEnvironmentVariable("ZUVO_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
         QDir().mkpath(folder);
@@ -129,7 +132,7 @@ TEST_F(KelvoCommandsX11, ASongPlayingWithItsLyricsAndSpectrum)
 TEST_F(KelvoCommandsX11, TheLoginDialogIsSkinnedAndHasNoGroup)
 {
     ASSERT_EQ(Start(), CKelvoApp::Start::Run);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg(), 30000));
     bool shown = false;
     Dlg()->SetDialogRunner([&](QDialog& dialog) {
         auto* login = qobject_cast<CLoginDialog*>(&dialog);
@@ -137,7 +140,7 @@ TEST_F(KelvoCommandsX11, TheLoginDialogIsSkinnedAndHasNoGroup)
         if (!login)
             return false;
         login->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(login));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(login, 30000));
         QTest::qWait(300);
         EXPECT_NE(CSkinWin::Of(login), nullptr);
         EXPECT_EQ(login->findChild<QGroupBox*>(), nullptr);
@@ -178,7 +181,7 @@ TEST_F(KelvoCommandsX11, TheFormatLineOfTheSongInformation)
     info.SetFormat(QString::fromUtf8("声道数:2\r\n采样率:44100"));
     info.StartScroll();
     backdrop.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop, 30000));
     // Well into the sixth line's time, risen to the middle.
     ticks.now += 5 * CSongInfoShow::kTicksPerLine * CSongInfoShow::kTickMs + 1000;
     info.OnTimer();

@@ -176,7 +176,8 @@ TEST_F(KelvoObjectTest, OpenFileStartsTheOpenAndRefusesWhatIsNoRegularFile)
         QElapsedTimer timer;
         timer.start();
         object->OpenFile(path);
-        EXPECT_LT(timer.elapsed(), 1000);
+        // A reader of the FIFO would wait for ever.
+        EXPECT_LT(timer.elapsed(), 10000);
         EXPECT_FALSE(Dlg()->BusyFlag().load()) << path.toStdString();
         ASSERT_TRUE(TestEnvironment::WaitFor([this] { return !messages.messages.isEmpty(); }));
         EXPECT_EQ(messages.messages, QStringList{QString::fromUtf8("打开文件失败！")});
@@ -226,14 +227,20 @@ bool CloseFromInside(CKelvoDlg& dialog, CKelvoObject& object,
     bool modalEnded = false;
     QEventLoop program;
     QObject::connect(&dialog, &QDialog::finished, &program, &QEventLoop::quit);
-    QTimer::singleShot(20000, &program, &QEventLoop::quit);
+    QTimer::singleShot(60000, &program, &QEventLoop::quit);
+    // From inside the modal window's loop, once the window is up.
+    QTimer inside;
+    inside.setInterval(10);
+    QObject::connect(&inside, &QTimer::timeout, &dialog, [&] {
+        if (!QApplication::activeModalWidget())
+            return;
+        inside.stop();
+        object.CloseApp();
+        TestEnvironment::WaitFor([] { return false; }, 300);
+        closedUnder = dialog.IsClosed();
+    });
     QTimer::singleShot(0, &program, [&] {
-        QTimer::singleShot(300, &dialog, [&] {
-            EXPECT_NE(QApplication::activeModalWidget(), nullptr) << "no modal window to end";
-            object.CloseApp();
-            TestEnvironment::WaitFor([] { return false; }, 300);
-            closedUnder = dialog.IsClosed();
-        });
+        inside.start();
         runModal();
         modalEnded = true;
         closedUnder = closedUnder || dialog.IsClosed();

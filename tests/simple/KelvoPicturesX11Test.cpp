@@ -48,7 +48,7 @@ TEST_F(KelvoPictures, TheControlsFitTheClientAreaWithoutOverlapping)
 {
     ASSERT_EQ(Start(), CKelvoApp::Start::Run);
     CKelvoDlg* dlg = Dlg();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg, 30000));
     const QRect client = dlg->contentsRect();
     EXPECT_EQ(client.size(), QSize(720, 520));
     EXPECT_GT(client.top(), 0) << "the theme's frame is drawn around the client area";
@@ -96,7 +96,7 @@ TEST_F(KelvoPictures, ASongLoadedAndTheAboutBox)
         QFile::copy(wav, TestEnvironment::DataHome() + "/VazoZedu/TempFiles/" + name);
     ASSERT_EQ(Start(), CKelvoApp::Start::Run);
     CKelvoDlg* dlg = Dlg();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg, 30000));
     dlg->LoadMusicFile(wav);
     ASSERT_TRUE(TestEnvironment::WaitFor(
         [&] { return dlg->Editor()->IsMusicLoaded() && !dlg->Editor()->IsOpening(); }, 30000));
@@ -114,7 +114,7 @@ TEST_F(KelvoPictures, ASongLoadedAndTheAboutBox)
     bool shown = false;
     dlg->SetAboutRunner([&](CAboutDlg& about) {
         about.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about, 30000));
         QTest::qWait(200);
         Keep(&about, QStringLiteral("kelvo-about.png"));
         shown = true;

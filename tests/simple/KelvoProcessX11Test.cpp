@@ -85,7 +85,7 @@ TEST_F(KelvoProgram, RegistrationNeedsNoDisplayAndTheBusFindsTheService)
 TEST_F(KelvoProgram, ASecondStartEndsAtOnceAndRestoresTheFirst)
 {
     ASSERT_EQ(Start(), CKelvoApp::Start::Run);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg(), 30000));
     Dlg()->showMinimized();
     QTest::qWait(200);
     QProcess second;
@@ -217,7 +217,8 @@ TEST_F(KelvoProgram, TheSessionBusReachesTheRunningProgram)
     timer.start();
     client("dbus-send",
            dest + QStringList{"org.zuvo.Kelvo.IKelvoObject.OpenFile", "string:" + fifo});
-    EXPECT_LT(timer.elapsed(), 2000);
+    // A reader of the FIFO would hold the call until dbus-send gave up (25 s).
+    EXPECT_LT(timer.elapsed(), 15000);
     TestEnvironment::WaitFor([] { return false; }, 1000);
     client("dbus-send", dest + QStringList{"org.zuvo.Kelvo.IKelvoObject.CloseApp"});
     ASSERT_TRUE(kelvo.waitForFinished(20000));

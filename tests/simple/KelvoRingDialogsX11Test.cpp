@@ -22,7 +22,7 @@ TEST(KelvoRingDialogsX11, TheUploadDialogWearsTheDialogSkin)
     Kelvo::CRingContentDialog dialog(messages);
     dialog.NameEdit()->setText(QStringLiteral("晚安"));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     QTest::qWait(200);
 
     const QRect client = dialog.contentsRect();

@@ -27,6 +27,7 @@
 #include "tests/support/DecodedSamples.h"
 #include "tests/support/FakeCapture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FromInside.h"
 #include "tests/support/LengthRing.h"
 #include "tests/support/QuietProgress.h"
 #include "tests/support/TestEnvironment.h"
@@ -45,7 +46,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
 #include <condition_variable>
@@ -220,7 +220,7 @@ struct KelvoRing : KelvoFixture
         QDir().mkpath(MyRing());
         ASSERT_EQ(Start(), CKelvoApp::Start::Run);
         dlg = Dlg();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg, 30000));
         editor = dlg->Editor();
         editor->SetCaptureFactory(FakeCaptures(input));
         dlg->SetDialogRunner([this](QDialog& dialog) { return Answer(dialog); });
@@ -318,12 +318,18 @@ struct KelvoRing : KelvoFixture
         ASSERT_NE(button, nullptr) << id;
         button->click();
     }
-    // Runs a command to the end of its job.
-    void Run(int id)
+    // Runs a command to the end of its job. whileAsking, when given, runs
+    // once inside the command, from the first event loop the command runs
+    // before its job starts (the fee question's wait for the service).
+    void Run(int id, const std::function<void()>& whileAsking = nullptr)
     {
-        Click(id);
+        RunFromInside([&] { Click(id); }, whileAsking);
         dlg->WaitForRingJob();
-        EXPECT_FALSE(dlg->BusyFlag().load());
+        // The job gave up its claim as it ended. A file handed over while it
+        // ran may take the shared flag for its open at once: free after that.
+        EXPECT_FALSE(editor->IsRingJobRunning());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !dlg->BusyFlag().load() && !editor->IsOpening(); }, 30000));
     }
     void UploadFromList(const QString& name)
     {
@@ -898,17 +904,17 @@ TEST_F(KelvoRing, TheRingIsWhatTheCheckPassedWhateverChangesAfter)
             if (c.moveSelection)
                 Select(1000, 4000);
         };
-        if (c.when == NameDialog)
+        if (c.when == NameDialog) {
             duringNameDialog = change;
-        else {
+            Run(c.command);
+        } else {
             ASSERT_TRUE(
                 service.Script(QJsonArray{QJsonObject{{"path", "person/fee_ringLibZuvo.me"},
                                                       {"delay", 3},
                                                       {"body", "NOFEEPROMPT"},
                                                       {"times", 1}}}));
-            QTimer::singleShot(500, dlg, change);
+            Run(c.command, change);
         }
-        Run(c.command);
         EXPECT_TRUE(refused);
         const bool upload = c.command == 119;
         if (c.moveSelection) {

@@ -102,7 +102,7 @@ struct KelvoVoiceRing : KelvoFixture
         ASSERT_TRUE(service.IsRunning()) << service.StartError().toStdString();
         ASSERT_EQ(Start(), CKelvoApp::Start::Run);
         dlg = Dlg();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg, 30000));
         editor = dlg->Editor();
         dlg->SetDialogRunner([this](QDialog& dialog) { return Answer(dialog); });
     }

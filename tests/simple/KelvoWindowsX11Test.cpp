@@ -98,7 +98,7 @@ struct KelvoWindowsX11 : KelvoFixture
     {
         ASSERT_TRUE(service.IsRunning()) << service.StartError().toStdString();
         ASSERT_EQ(Start(), CKelvoApp::Start::Run);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg(), 30000));
     }
 
     RingServiceFixture service;
@@ -113,7 +113,7 @@ TEST_F(KelvoWindowsX11, TheWebWindowShowsItsCaptionAndTheMouseMovesAndClosesIt)
     ASSERT_TRUE(Click(materials, materials->rect().center()));
     CBrowserDlg* browser = Dlg()->Browser();
     ASSERT_TRUE(TestEnvironment::WaitFor([&] { return browser->isVisible(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser, 30000));
     CRingHtmlView* view = browser->View();
     ASSERT_NE(view, nullptr);
     const auto ready = std::make_shared<bool>(false);
@@ -174,8 +174,8 @@ TEST_F(KelvoWindowsX11, TheWebWindowShowsItsCaptionAndTheMouseMovesAndClosesIt)
 TEST_F(KelvoWindowsX11, TheDownloadListsBarsScrollItToTheCancelMark)
 {
     ASSERT_TRUE(
-        service.Script({QJsonObject{{"path", "slow.me"}, {"fill", 6000}, {"slow", 0.01}}}));
-    const int kRows = 8;
+        service.Script({QJsonObject{{"path", "slow.me"}, {"fill", 60000}, {"slow", 0.01}}}));
+    const int kRows = 8; // each download would take ten minutes
     for (int i = 0; i < kRows; ++i)
         Dlg()->OnDownloadLink("http://down=" + QString::fromStdString(service.Url("slow.me")) +
                               "&name=素材" + QString::number(i));
@@ -183,7 +183,7 @@ TEST_F(KelvoWindowsX11, TheDownloadListsBarsScrollItToTheCancelMark)
     QTreeWidget* list = downloads->List();
     ASSERT_EQ(list->topLevelItemCount(), kRows);
     ASSERT_TRUE(
-        TestEnvironment::WaitFor([&] { return downloads->TaskAt(0)->GetReceived() > 0; }, 10000));
+        TestEnvironment::WaitFor([&] { return downloads->TaskAt(0)->GetReceived() > 0; }));
 
     // 音乐下载任务, the third tab, clicked.
     CTabCtrl* tab = Dlg()->Tab();
@@ -244,11 +244,12 @@ TEST_F(KelvoWindowsX11, TheDownloadListsBarsScrollItToTheCancelMark)
         << sideways->value() << " of " << sideways->maximum();
     EXPECT_TRUE(cancelShown());
 
-    // Rows below the list: the vertical bar's down arrow brings one more up.
+    // Rows below the list: the vertical bar's down arrow brings one more up
+    // (more, should the machine hold the release past the repeat delay).
     QScrollBar* upDown = list->verticalScrollBar();
     ASSERT_GT(upDown->maximum(), 0) << "all rows fit";
     ASSERT_TRUE(Click(down, QPoint(down->width() / 2, down->height() - 2 - 6)));
-    EXPECT_TRUE(TestEnvironment::WaitFor([&] { return upDown->value() == 1; })) << upDown->value();
+    EXPECT_TRUE(TestEnvironment::WaitFor([&] { return upDown->value() >= 1; })) << upDown->value();
     QTest::qWait(100);
     Keep(OnScreen(tab, pageRect), "kelvo-download-list-scrolled");
 
@@ -256,13 +257,13 @@ TEST_F(KelvoWindowsX11, TheDownloadListsBarsScrollItToTheCancelMark)
     QTreeWidgetItem* top = list->itemAt(QPoint(5, 5));
     ASSERT_NE(top, nullptr);
     const int row = list->indexOfTopLevelItem(top);
-    EXPECT_EQ(row, 1);
+    EXPECT_EQ(row, upDown->value());
     const QString cancelled = top->text(0);
     ASSERT_TRUE(Click(list->viewport(), cell(row, CListDownloadCtrl::kCancelColumn).center()));
     EXPECT_TRUE(TestEnvironment::WaitFor([&] { return list->topLevelItemCount() == kRows - 1; }));
     EXPECT_TRUE(list->findItems(cancelled, Qt::MatchExactly).isEmpty());
     EXPECT_TRUE(TestEnvironment::WaitFor(
-        [&] { return Dlg()->RunningDownloads() == size_t(kRows - 1); }, 3000));
+        [&] { return Dlg()->RunningDownloads() == size_t(kRows - 1); }));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ struct ListDownload : KelvoFixture
         tree->setParent(nullptr);
         tree->setGeometry(0, 0, 460, 200);
         tree->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(tree));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tree, 30000));
     }
     void TearDown() override
     {

@@ -64,7 +64,7 @@ protected:
         m_other = new QPushButton(QStringLiteral("x"), &m_dialog);
         m_other->setGeometry(100, 10, 40, 24);
         m_dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog, 30000));
         m_other->setFocus();
     }
 

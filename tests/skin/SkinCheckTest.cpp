@@ -66,7 +66,7 @@ protected:
         m_other = new QPushButton(&m_dialog);
         m_other->setGeometry(150, 10, 30, 20);
         m_dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog, 30000));
         m_other->setFocus();
     }
 

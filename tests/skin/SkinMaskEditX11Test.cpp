@@ -21,7 +21,7 @@ TEST(SkinMaskEditX11Test, MiddleButtonPasteGoesThroughTheMask)
     skin->SetMask(QStringLiteral("88:88:88"), QStringLiteral("__:__:__"),
                   QStringLiteral("00:00:00"), QStringLiteral("00:00:00"));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     QClipboard* clipboard = QApplication::clipboard();
     ASSERT_TRUE(clipboard->supportsSelection());
     struct Case

@@ -196,7 +196,7 @@ TEST(SkinWinTest, AFailedLoadKeepsTheStandardFrameAndPassesEventsOn)
 
     // A failed reload hands the window back and every event goes to the dialog.
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
     ApplySkin(broken, dialog.get());
     EXPECT_FALSE(dialog->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(dialog->contentsMargins(), QMargins());
@@ -214,7 +214,7 @@ TEST(SkinWinTest, TheDialogKeepsItsOwnHandlersForTheClientArea)
     dialog->setWindowTitle(QStringLiteral("录音"));
     ApplySkin(theme.Write("a"), dialog.get());
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
     QTest::mouseClick(dialog.get(), Qt::LeftButton, {}, QPoint(100, 100));
     EXPECT_EQ(dialog->presses, 1);
     EXPECT_EQ(dialog->lastPress, QPoint(100, 100));
@@ -244,7 +244,7 @@ TEST(SkinWinTest, TitleButtonsActWhereTheReleaseIs)
     ApplySkin(theme.Write("a"), dialog.get());
     dialog->move(40, 30);
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
     CSkinWin* skin = CSkinWin::Of(dialog.get());
     const QRect normal = dialog->geometry();
     const QPoint close(300 - 20 + 7, 8), max(300 - 40 + 7, 8), caption(120, 7);
@@ -297,20 +297,20 @@ TEST(SkinWinTest, TitleButtonsActWhereTheReleaseIs)
     // Maximise to the available geometry and back, by the button.
     const QRect available = dialog->screen()->availableGeometry();
     QTest::mouseClick(dialog.get(), Qt::LeftButton, {}, max);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == available; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == available; }, 30000));
     EXPECT_TRUE(dialog->isMaximized());
     EXPECT_EQ(skin->CurrentState(), CSkinWin::kMaximised);
     EXPECT_EQ(skin->HitTest({available.width() - 1, 100}), H::HTCLIENT); // no edges
     const QPoint restore(available.width() - 40 + 7, 8);
     QTest::mouseClick(dialog.get(), Qt::LeftButton, {}, restore);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == normal; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == normal; }, 30000));
     EXPECT_EQ(skin->CurrentState(), CSkinWin::kNormal);
 
     // A double click on the caption toggles it too.
     QTest::mouseDClick(dialog.get(), Qt::LeftButton, {}, caption);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == available; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == available; }, 30000));
     QTest::mouseDClick(dialog.get(), Qt::LeftButton, {}, caption);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == normal; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->geometry() == normal; }, 30000));
 
     // Minimised from elsewhere (a task bar): the skin follows.
     dialog->showMaximized();
@@ -328,7 +328,7 @@ TEST(SkinWinTest, AFixedDialogHasNoEdgesAndNoDoubleClickMaximise)
     auto dialog = MakeDialog(Qt::WindowMaximizeButtonHint, false);
     ApplySkin(theme.Write("a"), dialog.get());
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
     CSkinWin* skin = CSkinWin::Of(dialog.get());
     EXPECT_FALSE(skin->Hints().thickFrame);
     EXPECT_EQ(skin->HitTest({1, 100}), H::HTCLIENT);

@@ -75,7 +75,7 @@ TEST_P(SkinWinX11, ShowsTheFrameInEveryState)
     dialog.move(60, 60);
     dialog.show();
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));
     EXPECT_TRUE(skin->IsActive());
     // The caption's corners are cut out of the window.
     EXPECT_FALSE(dialog.mask().isEmpty());
@@ -87,7 +87,7 @@ TEST_P(SkinWinX11, ShowsTheFrameInEveryState)
     other.setGeometry(600, 500, 200, 100);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 30000));
     ASSERT_TRUE(TestEnvironment::WaitFor([&] { return !skin->IsActive(); }));
     const QImage inactive = Shot(dialog, QByteArray(ids.theme) + "-inactive-normal");
     // The active caption carries its accent line; the inactive one does not.

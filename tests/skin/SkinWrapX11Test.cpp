@@ -81,7 +81,7 @@ TEST(SkinWrapX11, OurThemesSkinEveryControlOfADialog)
         EXPECT_EQ(wrapped, 10);
 
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
         const QByteArray shots = qgetenv("ZUVO_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {
             QDir().mkpath(QString::fromLocal8Bit(shots));

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -79,6 +80,12 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs)
         QThread::msleep(5);
     }
     return true;
+}
+
+bool WaitForGrowth(const QString& path, qint64 bytes, int timeoutMs)
+{
+    const qint64 from = QFileInfo(path).size();
+    return WaitFor([&] { return QFileInfo(path).size() >= from + bytes; }, timeoutMs);
 }
 
 bool RunTool(const QString& program, const QStringList& args, QByteArray* out, int timeoutMs)

@@ -22,7 +22,13 @@ QString RuntimeDir(); // XDG_RUNTIME_DIR
 QString ProcessFolder();
 
 // Runs the Qt event loop until done() holds or timeoutMs passes; returns done().
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+// The default is generous: a loaded machine only makes the wait longer.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000);
+
+// Waits as WaitFor does until the file at path has grown by bytes from its
+// size now: the sound library's disk driver writes its stream at its own
+// pace, so what was played is in the file once enough more came after it.
+bool WaitForGrowth(const QString& path, qint64 bytes, int timeoutMs = 30000);
 
 // Runs a tool (ffmpeg, ffprobe, sox...) with an argument list, never a shell;
 // true when it exited with status 0 within timeoutMs, and then *out holds its

@@ -28,7 +28,7 @@ TEST(BrevantaDrawX11, SongIsDrawnWithTheTheme)
     editor.resize(640, 180);
     editor.LoadSkin(QStringLiteral(KELVO_THEME));
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 30000));
     editor.OpenFileAsync(mp3);
     editor.WaitForOpen();
     ASSERT_FALSE(editor.GetMusic().IsSilentDefault());

@@ -223,8 +223,9 @@ TEST(DamagedMusic, BothProgramsOpenWhatFfmpegDecodes)
         ASSERT_FALSE(path.isEmpty());
         const int64_t tool =
             row.countByHeader ? FfprobeFrames(path) : FfmpegFrames(path, row.channels);
-        if (row.outcome != Outcome::NoAudio)
+        if (row.outcome != Outcome::NoAudio) {
             ASSERT_GT(tool, 0);
+        }
         // The end of an MP3 before its damage may decode one frame apart.
         constexpr int64_t kFrame = 1152;
 

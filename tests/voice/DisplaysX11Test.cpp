@@ -66,18 +66,29 @@ TEST(DisplaysX11, FollowASongInTheNeostyleTheme)
     info.SetLength(QStringLiteral("00:06"));
     info.SetFormat(QStringLiteral("44100 Hz 16 位 立体声"));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
 
     const std::unique_ptr<IAudioPlayer> player = DefaultPlayerFactory()();
     player->SetClip(&music);
     ASSERT_EQ(player->Create(false), 1);
+    // The clock the displays count on, read before any of them starts.
+    const TickSource ticks = SteadyTicks();
+    const uint32_t before = ticks();
     ASSERT_EQ(player->Play(), 1);
     spectrum.SetTrack(&music);
     spectrum.Start();
     clock.Start(0);
     info.StartScroll();
     lyrics.Start(0);
-    QTest::qWait(1500);
+    // Their timers tick when the machine lets them: wait until each display
+    // has followed the song at least as far as it must, however late.
+    const bool followed = QTest::qWaitFor(
+        [&] {
+            return music.GetPlayedPosition() > 0 && spectrum.HasValues() &&
+                   clock.GetTime() >= 1500 && lyrics.GetCurrentLine() >= 2;
+        },
+        60000);
+    const uint32_t passed = ticks() - before;
     const QImage shot = dialog.grab().toImage();
     player->Stop();
     spectrum.Stop();
@@ -86,19 +97,23 @@ TEST(DisplaysX11, FollowASongInTheNeostyleTheme)
     if (const QString folder = qEnvironmentVariable("ZUVO_SCREENSHOT_DIR"); !folder.isEmpty())
         shot.save(QDir(folder).filePath("kelvo-displays.png"));
 
-    EXPECT_GT(music.GetPlayedPosition(), 0u);
-    ASSERT_TRUE(spectrum.HasValues());
+    ASSERT_TRUE(followed) << "played " << music.GetPlayedPosition() << ", clock "
+                          << clock.GetTime() << " ms, lyrics line " << lyrics.GetCurrentLine();
     EXPECT_GT(*std::max_element(spectrum.GetBars().begin(), spectrum.GetBars().end()), 5);
-    // A loaded machine may oversleep: the clock and the lyrics agree with the
-    // time that passed, whatever it was.
-    EXPECT_GE(clock.GetTime(), 1500u - CTimerShow::kIntervalMs);
+    // The clock shows the time of a tick that happened, never more than has
+    // passed, and its digits say that time.
+    EXPECT_LE(clock.GetTime(), passed);
     EXPECT_EQ(clock.GetText(), CTimerShow::FormatTime(clock.GetTime()));
+    // A line shows only once its time has come: 1.2 s for the third, 2 s
+    // for the fourth (each tick moves on at most one line).
     const int elapsed = lyrics.GetElapsed();
-    EXPECT_GE(elapsed, 1200);
-    EXPECT_EQ(lyrics.GetCurrentLine(), elapsed < 2000 ? 2 : 3);
+    EXPECT_LE(uint32_t(elapsed), passed);
+    EXPECT_GT(elapsed, lyrics.GetCurrentLine() == 2 ? 1200 : 2000);
     lyrics.StopAt(elapsed);
     EXPECT_FALSE(lyrics.IsTimerOn());
-    EXPECT_EQ(info.GetCurrentLine(), 0);
+    // The song information moves on a line every 4 s of its own ticks.
+    EXPECT_LE(info.GetCurrentLine(),
+              int(passed / (CSongInfoShow::kTicksPerLine * CSongInfoShow::kTickMs)));
     // The theme's dialog background shows through around the bars.
     EXPECT_EQ(shot.pixel(14, 14),
               QPixmap(KELVO_SKIN_DIR "/neostyle/dialog.png").toImage().pixel(2, 2));
