@@ -170,7 +170,10 @@ std::shared_ptr<const ThemeImage> Find(const Folder& folder, const Key& key)
 std::shared_ptr<const ThemeImage> Load(const QString& path, ColorRef background)
 {
     const QFileInfo info(path);
-    if (!info.isFile())
+    // No image within the limit takes more bytes than its 32-bit pixels and
+    // some headers: a larger file is refused before it is read into memory.
+    constexpr qint64 kMostFileBytes = 4 * kImagePixelLimit + (qint64(1) << 20);
+    if (!info.isFile() || info.size() > kMostFileBytes)
         return nullptr;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
