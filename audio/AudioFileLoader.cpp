@@ -62,12 +62,31 @@ bool DecodeToClip(const QString& source, CWaveDoc& clip, Decoding& decoding)
     return result == S_OK;
 }
 
-// Opens a WAV file the way ChooseWaveOpening chose for it.
+// How a WAV file opens. One whose samples would pass the limit is known from
+// its headers: it is refused with the limit's message before anything is read.
+WaveOpening ChooseOpening(const QString& path, Decoding& decoding)
+{
+    WaveFormat format;
+    const WaveOpening opening = ChooseWaveOpening(path, decoding.maxBytes, &format);
+    if (opening == WaveOpening::kTooLong)
+        decoding.failure = TooLongMessage(format, decoding.maxBytes);
+    return opening;
+}
+
+// Opens a WAV file the way ChooseOpening chose for it.
 bool ReadWave(const QString& path, WaveOpening opening, CWaveDoc& clip, Decoding& decoding)
 {
-    if (opening == WaveOpening::kRead)
+    switch (opening) {
+    case WaveOpening::kRead:
         return clip.ReadWaveFile(path, nullptr) != 0;
-    return opening != WaveOpening::kCannotOpen && DecodeToClip(path, clip, decoding);
+    case WaveOpening::kDecode:
+    case WaveOpening::kDecodeNoSamples:
+        return DecodeToClip(path, clip, decoding);
+    case WaveOpening::kCannotOpen:
+    case WaveOpening::kTooLong:
+        break;
+    }
+    return false;
 }
 
 // Opens a decoded or unpacked file of the given type into the clip.
@@ -75,7 +94,7 @@ bool Open(int type, const QString& path, const QString& decoded, CWaveDoc& clip,
           QStringList& messages, Decoding& decoding)
 {
     if (type == kAudioWave)
-        return ReadWave(path, ChooseWaveOpening(path), clip, decoding);
+        return ReadWave(path, ChooseOpening(path, decoding), clip, decoding);
     if (type == kAudioOgg)
         return DecodeOgg(path, decoded, messages, decoding) && clip.TakeWaveFile(decoded);
     return DecodeToClip(path, clip, decoding);
@@ -113,7 +132,7 @@ Result Load(const QString& source, const QString& workFolder, uint32_t startMs,
     case kAudioWave: {
         if (progress)
             progress->StageLoad();
-        const WaveOpening opening = ChooseWaveOpening(source);
+        const WaveOpening opening = ChooseOpening(source, decoding);
         if (opening == WaveOpening::kCannotOpen)
             return fail(kCannotOpen);
         if (!ReadWave(source, opening, *clip, decoding))

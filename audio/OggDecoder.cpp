@@ -27,7 +27,7 @@ Result Decode(const QString& source, const QString& target, uint64_t maxDataByte
     case ExternalTool::Result::TargetTooLarge: {
         // The header went out first: it tells the format whatever its sizes say.
         std::optional<WaveFormat> written;
-        WalkWaveFile(target, [&written](const WaveFormat& found, int, uint64_t, uint32_t) {
+        WalkWaveFile(target, [&written](const WaveFormat& found, int, uint64_t, uint64_t) {
             written = found;
             return false;
         });

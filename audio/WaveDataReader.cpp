@@ -48,11 +48,11 @@ WaveWalkStatus WaveDataReader::Open(const QString& path, uint64_t maxBytes)
     Close();
     m_hasFormat = false;
     m_size = 0;
-    const auto onData = [&](const WaveFormat& format, int fd, uint64_t offset, uint32_t size) {
+    const auto onData = [&](const WaveFormat& format, int fd, uint64_t offset, uint64_t size) {
         WaveFormat samples;
         if (!Normalised(format, samples))
             return false;
-        const uint64_t bytes = uint64_t{size} * (IsG711(format.formatTag) ? 2 : 1);
+        const uint64_t bytes = size * (IsG711(format.formatTag) ? 2 : 1);
         if (bytes > maxBytes)
             return false;
         // The walk's file stays open with this reader: a file replaced after

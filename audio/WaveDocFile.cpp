@@ -59,11 +59,14 @@ int CWaveDoc::ReadWaveFile(const QString& path, IMessageSink* messages)
     // A format is taken together with the data it describes, so a "fmt "
     // chunk without data behind it never relabels samples read before it.
     const auto readData = [this](const WaveFormat& format, int fd, uint64_t offset,
-                                 uint32_t size) {
-        SetFormat(format);
-        if (!CreateStore(size))
+                                 uint64_t size) {
+        // Never a part of the samples: more than a store holds is refused.
+        if (size > UINT32_MAX)
             return false;
-        if (size > 0 && !CopyIntoStore(fd, offset, *m_store, size))
+        SetFormat(format);
+        if (!CreateStore(static_cast<uint32_t>(size)))
+            return false;
+        if (size > 0 && !CopyIntoStore(fd, offset, *m_store, static_cast<uint32_t>(size)))
             return false;
         return NormaliseSampleFormat() != 0;
     };
@@ -91,17 +94,18 @@ int CWaveDoc::TakeWaveFile(const QString& path)
     {
         WaveFormat format;
         uint64_t offset = 0;
-        uint32_t size = 0;
+        uint64_t size = 0;
     };
     std::optional<Data> data;
-    const auto noteData = [&data](const WaveFormat& format, int, uint64_t offset, uint32_t size) {
+    const auto noteData = [&data](const WaveFormat& format, int, uint64_t offset, uint64_t size) {
         data = Data{format, offset, size};
         return true;
     };
     std::optional<WaveFormat> formatOnly;
     if (WalkWaveFile(path, noteData, &formatOnly) == WaveWalkStatus::kOk && data && !formatOnly &&
-        data->format.formatTag == kWaveFormatPcm && data->size > 0) {
-        if (auto store = CMappedTempFile::Adopt(path, data->offset, data->size)) {
+        data->format.formatTag == kWaveFormatPcm && data->size > 0 && data->size <= UINT32_MAX) {
+        if (auto store = CMappedTempFile::Adopt(path, data->offset,
+                                                static_cast<uint32_t>(data->size))) {
             AdoptStore(data->format, std::move(store));
             return 1;
         }

@@ -1,5 +1,6 @@
 #include "audio/WaveFileWalk.h"
 
+#include "audio/G711.h"
 #include "audio/WaveHeader.h"
 
 #include <QFile>
@@ -147,27 +148,26 @@ bool IsChunk(const ChunkHeader& chunk, const char* id)
     return std::memcmp(chunk.id, id, 4) == 0;
 }
 
-} // namespace
+// Which RIFF forms a walk takes: the WAV readers take "RIFF" only; the length
+// of the samples is also told for RF64 and BW64, whose 64-bit sizes stand in
+// their "ds64" chunk.
+enum class RiffForms { kRiffOnly, kWith64BitForms };
 
-bool IsConsistentWaveFormat(const WaveFormat& format)
+// A data chunk's size that means "to the end of the file": a writer that
+// streams leaves it so, as it cannot come back to fill it in.
+bool IsStreamedSize(uint32_t declared)
 {
-    const uint16_t tag = format.formatTag;
-    if (tag != kWaveFormatPcm && tag != kWaveFormatAlaw && tag != kWaveFormatMulaw)
-        return true;
-    if (format.channels == 0 || format.samplesPerSec == 0)
-        return false;
-    const bool bitsOk = tag == kWaveFormatPcm
-                            ? format.bitsPerSample == 8 || format.bitsPerSample == 16
-                            : format.bitsPerSample == 8; // one G.711 code per byte
-    if (!bitsOk)
-        return false;
-    const uint64_t blockAlign = uint64_t{format.channels} * (format.bitsPerSample / 8);
-    return format.blockAlign == blockAlign &&
-           format.avgBytesPerSec == blockAlign * format.samplesPerSec;
+    return declared == 0 || declared == UINT32_MAX;
 }
 
-WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
-                            std::optional<WaveFormat>* formatWithoutData)
+// size bytes, whole sample frames of format only.
+uint64_t WholeFrames(const WaveFormat& format, uint64_t size)
+{
+    return format.blockAlign == 0 ? size : size - size % format.blockAlign;
+}
+
+WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
+                    std::optional<WaveFormat>* formatWithoutData, RiffForms forms)
 {
     if (formatWithoutData)
         formatWithoutData->reset();
@@ -185,7 +185,11 @@ WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
     const uint64_t length = static_cast<uint64_t>(info.st_size);
 
     uint8_t header[12];
-    if (!ReadAllAt(fd, 0, header, 4) || std::memcmp(header, "RIFF", 4) != 0)
+    if (!ReadAllAt(fd, 0, header, 4))
+        return WaveWalkStatus::kNotRiff;
+    const bool form64 = forms == RiffForms::kWith64BitForms &&
+                        (std::memcmp(header, "RF64", 4) == 0 || std::memcmp(header, "BW64", 4) == 0);
+    if (std::memcmp(header, "RIFF", 4) != 0 && !form64)
         return WaveWalkStatus::kNotRiff;
     // The RIFF size is not used: the file's own length bounds the walk.
     if (!ReadAllAt(fd, 4, header + 4, 8) || std::memcmp(header + 8, "WAVE", 4) != 0)
@@ -197,6 +201,17 @@ WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
     ChunkReader reader(fd, length);
     uint64_t position = 12;
     ChunkHeader chunk;
+    // The 64-bit forms open with "ds64": the RIFF size, the data size and
+    // the sample count, each in 64 bits. Its data size is the data chunk's.
+    uint64_t size64 = 0;
+    if (form64) {
+        uint8_t sizes[24];
+        if (!reader.Header(position, chunk) || !IsChunk(chunk, "ds64") || chunk.size < 24 ||
+            !reader.Read(position + 8, sizes, sizeof sizes))
+            return WaveWalkStatus::kRefused;
+        size64 = uint64_t{LoadU32(sizes + 8)} | uint64_t{LoadU32(sizes + 12)} << 32;
+        position += 8 + uint64_t{chunk.size};
+    }
     bool sawFormat = false;
     bool sawData = false;
     WaveFormat format;
@@ -205,11 +220,11 @@ WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
     struct EarlyData
     {
         uint64_t offset;
-        uint32_t size;
+        uint64_t size;
     };
     std::optional<EarlyData> early;
-    const auto dataSize = [length](uint64_t at, uint32_t declared) {
-        return static_cast<uint32_t>(std::min<uint64_t>(declared, length - (at + 8)));
+    const auto dataSize = [length](uint64_t at, uint64_t declared) {
+        return std::min<uint64_t>(declared, length - (at + 8));
     };
     while (position < length && reader.Header(position, chunk)) {
         if (!IsChunk(chunk, "fmt ")) {
@@ -241,18 +256,21 @@ WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
                     position = reader.PassZeroHeaders(position);
                 continue;
             }
-            const uint32_t size = dataSize(position, chunk.size);
-            if (!onData(format, fd, position + 8, size))
+            const uint64_t declared = form64                       ? size64
+                                      : IsStreamedSize(chunk.size) ? UINT64_MAX
+                                                                   : chunk.size;
+            const uint64_t size = dataSize(position, declared);
+            if (!onData(format, fd, position + 8, WholeFrames(format, size)))
                 return WaveWalkStatus::kRefused;
             sawData = true;
-            position += 8 + uint64_t{size};
+            position += 8 + size;
             break;
         }
     }
     // Samples that came before their format record are read with it when
     // no data chunk follows any record.
     if (sawFormat && !sawData && early) {
-        if (!onData(format, fd, early->offset, early->size))
+        if (!onData(format, fd, early->offset, WholeFrames(format, early->size)))
             return WaveWalkStatus::kRefused;
         sawData = true;
     }
@@ -261,14 +279,56 @@ WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
     return WaveWalkStatus::kOk;
 }
 
-WaveOpening ChooseWaveOpening(const QString& path)
+// Whether frames of format are measured by its block alignment as a decoder
+// reads them: PCM, float, G.711 and the extensible record, each with whole
+// bytes per sample and no padding between them. Compressed samples are not.
+bool FramesAreMeasured(const WaveFormat& format)
+{
+    constexpr uint16_t kFloat = 3;
+    constexpr uint16_t kExtensible = 0xFFFE;
+    const uint16_t tag = format.formatTag;
+    if (tag != kWaveFormatPcm && tag != kFloat && tag != kWaveFormatAlaw &&
+        tag != kWaveFormatMulaw && tag != kExtensible)
+        return false;
+    const uint16_t bits = format.bitsPerSample;
+    if (format.channels == 0 || bits == 0 || bits % 8 != 0 || bits > 64)
+        return false;
+    return format.blockAlign == uint32_t{format.channels} * (bits / 8);
+}
+
+} // namespace
+
+bool IsConsistentWaveFormat(const WaveFormat& format)
+{
+    const uint16_t tag = format.formatTag;
+    if (tag != kWaveFormatPcm && tag != kWaveFormatAlaw && tag != kWaveFormatMulaw)
+        return true;
+    if (format.channels == 0 || format.samplesPerSec == 0)
+        return false;
+    const bool bitsOk = tag == kWaveFormatPcm
+                            ? format.bitsPerSample == 8 || format.bitsPerSample == 16
+                            : format.bitsPerSample == 8; // one G.711 code per byte
+    if (!bitsOk)
+        return false;
+    const uint64_t blockAlign = uint64_t{format.channels} * (format.bitsPerSample / 8);
+    return format.blockAlign == blockAlign &&
+           format.avgBytesPerSec == blockAlign * format.samplesPerSec;
+}
+
+WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
+                            std::optional<WaveFormat>* formatWithoutData)
+{
+    return Walk(path, onData, formatWithoutData, RiffForms::kRiffOnly);
+}
+
+WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes, WaveFormat* clipFormat)
 {
     // The readers refuse a file on any data chunk of a tag they cannot take,
     // and keep the last chunk handed over with its format.
     bool readerTags = true;
     std::optional<WaveFormat> kept;
-    uint32_t keptSize = 0;
-    const auto check = [&](const WaveFormat& format, int, uint64_t, uint32_t size) {
+    uint64_t keptSize = 0;
+    const auto check = [&](const WaveFormat& format, int, uint64_t, uint64_t size) {
         const uint16_t tag = format.formatTag;
         readerTags = readerTags &&
                      (tag == kWaveFormatPcm || tag == kWaveFormatAlaw || tag == kWaveFormatMulaw);
@@ -276,17 +336,45 @@ WaveOpening ChooseWaveOpening(const QString& path)
         keptSize = size;
         return true;
     };
+    WaveOpening opening = WaveOpening::kRead;
     switch (WalkWaveFile(path, check)) {
     case WaveWalkStatus::kCannotOpen:
         return WaveOpening::kCannotOpen;
     case WaveWalkStatus::kNotRiff:
+        // RF64 and BW64 are decoded; their length is told all the same.
+        readerTags = true;
+        kept.reset();
+        Walk(path, check, nullptr, RiffForms::kWith64BitForms);
+        opening = WaveOpening::kDecode;
+        break;
     case WaveWalkStatus::kRefused:
         return WaveOpening::kDecode;
     case WaveWalkStatus::kOk:
+        if (!readerTags || (kept && kept->channels > 2))
+            opening = WaveOpening::kDecode;
+        else if (!kept || keptSize == 0)
+            return WaveOpening::kDecodeNoSamples;
         break;
     }
-    if (!readerTags || (kept && kept->channels > 2))
-        return WaveOpening::kDecode;
-    return kept && keptSize > 0 && keptSize >= kept->blockAlign ? WaveOpening::kRead
-                                                                : WaveOpening::kDecodeNoSamples;
+    if (!kept || !FramesAreMeasured(*kept))
+        return opening;
+
+    // What the clip would hold: the reader keeps PCM as it is and expands
+    // G.711 to 16 bits; decoding gives 16 bits and at most two channels.
+    WaveFormat format = *kept;
+    uint64_t bytes = keptSize;
+    if (opening == WaveOpening::kRead) {
+        if (format.formatTag != kWaveFormatPcm) {
+            ExpandedG711Format(*kept, format);
+            bytes *= 2;
+        }
+    } else {
+        format = MakePcmFormat(std::min<uint16_t>(kept->channels, 2), kept->samplesPerSec, 16);
+        bytes = keptSize / kept->blockAlign * format.blockAlign;
+    }
+    if (bytes <= maxBytes)
+        return opening;
+    if (clipFormat)
+        *clipFormat = format;
+    return WaveOpening::kTooLong;
 }

@@ -11,9 +11,12 @@
 // The RIFF/WAVE walk both WAV readers share: the "RIFF" and "WAVE" tests, the
 // chunk walk on 64-bit positions bounded by the file's length, the 16-byte
 // format record with its consistency checks, and the first "data" chunk after
-// each "fmt " chunk (sizes as they stand, a declared data size clamped to the
-// bytes present). A file whose only data chunk lies before its format record
-// hands that chunk over with the last record. The headers are read through a
+// each "fmt " chunk. Chunk sizes are used as they stand; a data chunk's size
+// is clamped to the bytes present and cut to whole sample frames, and a data
+// chunk that says 0 or 0xFFFFFFFF bytes (a file written to a pipe, whose
+// writer could not go back to fill in its size) holds the rest of the file,
+// as decoders read it. A file whose only data chunk lies before its format
+// record hands that chunk over with the last record. The headers are read through a
 // window of the file, so long runs of small or empty chunks cost no more than
 // reading the file once. Only regular files are read.
 enum class WaveWalkStatus {
@@ -24,9 +27,10 @@ enum class WaveWalkStatus {
 };
 
 // Called for each format record with its data chunk: the open file, the data's
-// offset and its size in bytes. Returning false ends the walk as kRefused.
+// offset and its size in bytes (which may pass what 32 bits hold). Returning
+// false ends the walk as kRefused.
 using WaveDataHandler =
-    std::function<bool(const WaveFormat& format, int fd, uint64_t offset, uint32_t size)>;
+    std::function<bool(const WaveFormat& format, int fd, uint64_t offset, uint64_t size)>;
 
 // Walks path. When a format record was seen but no data chunk at all,
 // formatWithoutData (when given) receives the last record.
@@ -41,14 +45,22 @@ bool IsConsistentWaveFormat(const WaveFormat& format);
 // A-law and mu-law of 8 or 16 bits and one or two channels in a RIFF file;
 // whatever else FFmpeg decodes (more bits, float, the extensible record,
 // more channels, RF64) goes through the decoder into the program's format.
-// So does a file in which the reader finds no whole sample frame: FFmpeg
-// reads a data chunk that says 0 bytes (a streamed file's) to the file's end.
+// So does a file in which the reader finds no whole sample frame, for the
+// decoder to say whether it holds any audio.
 enum class WaveOpening {
     kRead,            // the WAV reader takes it
     kDecode,          // the reader's rules refuse it
     kDecodeNoSamples, // the reader finds no samples in it
     kCannotOpen,      // missing, unreadable or not a regular file
+    kTooLong,         // its samples, read or decoded, would pass maxBytes
 };
 
-// Walks path's headers (no samples are read) to choose.
-WaveOpening ChooseWaveOpening(const QString& path);
+// Walks path's headers (no samples are read) to choose. The samples a WAV
+// holds are known from its headers and the file's length (RF64 and BW64 state
+// theirs in the "ds64" chunk): when reading them, or decoding them to 16 bits
+// and at most two channels, would give more than maxBytes bytes, the answer is
+// kTooLong and clipFormat (when given) receives the format they would have had.
+// Samples of a format whose frames the headers do not measure (compressed
+// ones) are left to the decoder's own limit.
+WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes = UINT64_MAX,
+                              WaveFormat* clipFormat = nullptr);

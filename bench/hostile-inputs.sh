@@ -82,6 +82,24 @@ cp tone.wav zero-tail.wav
 truncate -s +512M zero-tail.wav
 truncate -s 5G ffff-over-5g.wav
 truncate -s $((4 * 1024 * 1024 * 1024 - 64 + 44)) 4g.wav
+# 7 h of 44.1 kHz stereo (4 445 280 000 bytes of samples) as ffmpeg writes it
+# to a pipe, with 0xFFFFFFFF for its sizes; and an RF64 file whose ds64 chunk
+# states 4 GiB + 400 bytes of samples. Both past what a clip holds.
+ffmpeg -v error -f lavfi -i sine=duration=1 -ac 2 -c:a pcm_s16le -f wav - | cat >streamed-7h.wav
+truncate -s +$((4445280000 - 176400)) streamed-7h.wav
+python3 - <<'PY'
+import struct
+fmt = b'fmt ' + struct.pack('<IHHIIHH', 16, 1, 2, 44100, 176400, 4, 16)
+data = 4 * 1024 ** 3 + 400
+head = b'WAVE' + b'ds64' + struct.pack('<IQQQI', 28, 0, data, data // 4, 0) + fmt
+head += b'data' + struct.pack('<I', 0xFFFFFFFF)
+with open('rf64-over-4g.wav', 'wb') as f:
+    f.write(b'RF64' + struct.pack('<I', 0xFFFFFFFF) + head)
+with open('rf64-over-4g.wav', 'r+b') as f:
+    f.seek(20)
+    f.write(struct.pack('<Q', len(head) + data))
+PY
+truncate -s +$((4 * 1024 * 1024 * 1024 + 400)) rf64-over-4g.wav
 cp tone.mp3 junk-1g.mp3
 truncate -s +1G junk-1g.mp3
 # 6 h 40 min of 48 kHz stereo (4.6 GB of samples, past what a clip holds), a
@@ -97,7 +115,8 @@ ffmpeg -v error -stream_loop -1 -i minute.ogg -t 24000 -c copy 6h40.ogg
 
 # tone.wav first: what starting the tool and opening a plain file cost.
 inputs=(tone.wav chained-tags.mp3 noise-tail-1m.mp3 zero-tail.wav ffff-over-5g.wav junk-1g.mp3
-    data-before-fmt.wav 4g.wav 6h40-info.mp3 6h40-bare.mp3 6h40.ogg)
+    data-before-fmt.wav 4g.wav streamed-7h.wav rf64-over-4g.wav 6h40-info.mp3 6h40-bare.mp3
+    6h40.ogg)
 printf '%-22s %-11s %6s %8s %7s %9s %9s %8s  %s\n' input tool status "wall s" "cpu s" \
     "peak MB" "disk MB" "left MB" message
 for input in "${inputs[@]}"; do

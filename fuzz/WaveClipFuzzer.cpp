@@ -141,6 +141,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool usable = read && clip->GetDataSize() > 0 &&
                         clip->GetDataSize() >= kept.blockAlign && kept.channels <= 2;
     Check((opening == WaveOpening::kRead) == usable, "the reader gets what it reads");
+    // The headers measure what the reader reads: a limit one byte short of
+    // it refuses the file as too long, in the clip's format.
+    if (usable) {
+        const uint32_t bytes = clip->GetDataSize();
+        WaveFormat measured;
+        Check(ChooseWaveOpening(path, bytes, &measured) == WaveOpening::kRead,
+              "a clip fits its own size");
+        Check(ChooseWaveOpening(path, bytes - 1, &measured) == WaveOpening::kTooLong &&
+                  measured == kept,
+              "the headers measure the clip");
+    }
     if (!read)
         return 0;
     if (!clip->HasData())
@@ -149,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(IsReadableFormat(format), "a clip with samples has a PCM format of its data");
     // A-law and mu-law double in size when expanded.
     Check(clip->GetDataSize() <= 2 * uint64_t{size}, "a clip holds no more than the file");
+    Check(clip->GetDataSize() % format.blockAlign == 0, "a clip holds whole frames");
 
     TakeAsDecoderOutput(data, size, *clip);
     DrawPeaks(*clip);

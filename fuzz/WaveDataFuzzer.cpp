@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(f.formatTag == kWaveFormatPcm, "tag after reading");
         Check(f.bitsPerSample == 8 || f.bitsPerSample == 16, "bits after reading");
         Check(track.GetSize() <= size * 2, "size beyond the file");
+        Check(f.blockAlign > 0 && track.GetSize() % f.blockAlign == 0, "whole frames");
         const uint32_t length = track.GetLengthMs();
         Check(track.MsToBytes(length) <= uint64_t{track.GetSize()} + f.blockAlign + 1000,
               "length rule");

@@ -76,7 +76,11 @@ void CBrevanta::OpenFileWorker(const QString& path)
     // told so, as any other file is.
     if (type == kSniffRing && !CInputFile().Open(path))
         type = kSniffCannotOpen;
-    const WaveOpening opening = type == kSniffWave ? ChooseWaveOpening(path) : WaveOpening::kRead;
+    // Music too long to hold is known from a WAV's headers: nothing is read.
+    WaveFormat tooLong;
+    const WaveOpening opening = type == kSniffWave
+                                    ? ChooseWaveOpening(path, WaveData::kMaxSampleBytes, &tooLong)
+                                    : WaveOpening::kRead;
     if (opening == WaveOpening::kCannotOpen)
         type = kSniffCannotOpen;
     if (m_progress)
@@ -90,6 +94,10 @@ void CBrevanta::OpenFileWorker(const QString& path)
     case kSniffWave:
         if (opening == WaveOpening::kRead) {
             wave = path;
+            break;
+        }
+        if (opening == WaveOpening::kTooLong) {
+            result->message = TooLongText(tooLong);
             break;
         }
         // The WAV reader's rules refuse it, or it finds no samples in it:

@@ -121,10 +121,10 @@ int WaveData::ReadWaveFile(const QString& path, IMessageSink* messages,
                            std::optional<WaveFormat>* tooLong)
 {
     const auto readData = [this, tooLong](const WaveFormat& format, int fd, uint64_t offset,
-                                          uint32_t size) {
+                                          uint64_t size) {
         const bool g711 =
             format.formatTag == kWaveFormatAlaw || format.formatTag == kWaveFormatMulaw;
-        if (uint64_t{size} * (g711 ? 2 : 1) > kMaxSampleBytes) {
+        if (size * (g711 ? 2 : 1) > kMaxSampleBytes) {
             if (tooLong) {
                 WaveFormat expanded;
                 *tooLong = g711 && ExpandedG711Format(format, expanded) ? expanded : format;

@@ -62,6 +62,47 @@ QStringList Entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
+// Sets the little-endian field of width bytes at offset.
+void Put(QByteArray& bytes, qsizetype offset, uint64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[offset + i] = char(value >> (8 * i));
+}
+
+// A second of ffmpeg's WAV (args give the format), its header edited, then
+// grown as a sparse file to hold samples bytes in all: no disk is taken.
+QString SparseWave(const QString& name, const QStringList& args, qint64 samples,
+                   const std::function<void(QByteArray&, qsizetype data)>& edit)
+{
+    const QString path = PathOf(name);
+    if (!TestEnvironment::RunTool("ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i",
+                                                        "sine=duration=1"} +
+                                                args + QStringList{path}))
+        return QString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return QString();
+    QByteArray bytes = file.readAll();
+    const qsizetype data = bytes.indexOf("data");
+    if (data < 0)
+        return QString();
+    edit(bytes, data);
+    if (!file.seek(0) || file.write(bytes) != bytes.size() || !file.resize(data + 8 + samples))
+        return QString();
+    return path;
+}
+
+// How many seconds ffprobe says the file holds.
+double ProbedSeconds(const QString& path)
+{
+    QByteArray out;
+    return TestEnvironment::RunTool("ffprobe", {"-v", "error", "-show_entries", "format=duration",
+                                                "-of", "csv=p=0", "file:" + path},
+                                    &out)
+               ? out.trimmed().toDouble()
+               : 0;
+}
+
 struct Case
 {
     const char* name;
@@ -136,6 +177,97 @@ TEST(OpenTooLong, RefusedWithTheLongestThatFitsAndNothingLeft)
             TestEnvironment::WaitFor([&] { return ctrl->GetTrackCount() == tracks + 1; }, 60000))
             << sink.messages.join(' ').toStdString();
         EXPECT_TRUE(sink.messages.isEmpty());
+    }
+    EXPECT_EQ(app.ExitInstance(0), 0);
+}
+
+// A WAV tells from its headers and its size how much it holds: one past
+// what a clip holds is refused before a sample is read, with the program's
+// own limit, whether the size is stated or is the rest of a streamed file.
+TEST(OpenTooLong, AWaveIsMeasuredBeforeItIsRead)
+{
+    RecordingSink sink;
+    CBrevantaApp app(sink);
+    ASSERT_EQ(app.InitInstance({}), CBrevantaApp::Start::Run);
+    CWaveCtrl* ctrl = app.MainFrame()->WaveCtrl();
+    const QStringList stereo16{"-ac", "2", "-ar", "44100", "-c:a", "pcm_s16le"};
+    // 7 h of 44.1-kHz stereo: 4 445 280 000 bytes of samples.
+    const qint64 sevenHours = qint64{25200} * 176400;
+    const auto streamed = [](uint32_t size) {
+        return [size](QByteArray& bytes, qsizetype data) {
+            Put(bytes, 4, UINT32_MAX, 4);
+            Put(bytes, data + 4, size, 4);
+        };
+    };
+    struct WaveCase
+    {
+        const char* name;
+        QString path;
+        const char* minutes; // of the format the clip would have had
+    };
+    const WaveCase cases[] = {
+        {"written to a pipe: sizes 0xFFFFFFFF",
+         SparseWave("piped.wav", stereo16, sevenHours, streamed(UINT32_MAX)), "405"},
+        {"a data chunk that says 0 bytes", SparseWave("zero.wav", stereo16, sevenHours, streamed(0)),
+         "405"},
+        // 33 bytes past the limit, stated in the RIFF header.
+        {"a stated size past the limit",
+         SparseWave("stated.wav", stereo16, 0xFFFFFFFC,
+                    [](QByteArray& bytes, qsizetype data) {
+                        Put(bytes, 4, 0xFFFFFFFC + data, 4);
+                        Put(bytes, data + 4, 0xFFFFFFFC, 4);
+                    }),
+         "405"},
+        {"RF64 whose ds64 chunk states 4 GiB + 400 bytes",
+         SparseWave("rf64.wav", stereo16 + QStringList{"-rf64", "always"},
+                    (qint64{4} << 30) + 400,
+                    [](QByteArray& bytes, qsizetype data) {
+                        const qint64 size = (qint64{4} << 30) + 400;
+                        Put(bytes, 20, data + 8 + size - 8, 8); // RIFF size
+                        Put(bytes, 28, size, 8);                // data size
+                        Put(bytes, 36, size / 4, 8);            // sample count
+                    }),
+         "405"},
+        // 3 GB of A-law codes expand to 6 GB of 16-bit samples.
+        {"A-law that expands past the limit",
+         SparseWave("alaw.wav", {"-ac", "1", "-ar", "8000", "-c:a", "pcm_alaw"}, 3000000000,
+                    [](QByteArray& bytes, qsizetype data) {
+                        Put(bytes, 4, 3000000000 + data, 4);
+                        Put(bytes, data + 4, 3000000000, 4);
+                    }),
+         "4473"},
+        // Decoded to 16 bits: 9 GB of 24-bit samples give 6 GB.
+        {"24-bit RF64 of 9 GB",
+         SparseWave("rf64-24.wav",
+                    {"-ac", "2", "-ar", "48000", "-c:a", "pcm_s24le", "-rf64", "always"},
+                    qint64{9000000000},
+                    [](QByteArray& bytes, qsizetype data) {
+                        Put(bytes, 20, data + 9000000000, 8);
+                        Put(bytes, 28, 9000000000, 8);
+                        Put(bytes, 36, 9000000000 / 6, 8);
+                    }),
+         "372"},
+    };
+    const QString stores = CMappedTempFile::StoreFolder();
+    for (const WaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.path.isEmpty());
+        // ffmpeg reads that much audio from the file: the fixture is what it says.
+        EXPECT_GT(ProbedSeconds(c.path), 4294967259.0 / 176400) << "ffprobe";
+        const QStringList storesBefore = Entries(stores);
+        sink.messages.clear();
+        const int tracks = ctrl->GetTrackCount();
+        ctrl->OpenAudioToNewTrack(c.path);
+        ASSERT_TRUE(TestEnvironment::WaitFor(
+            [&] { return !sink.messages.isEmpty() || ctrl->GetTrackCount() > tracks; }, 60000));
+        EXPECT_EQ(sink.messages,
+                  QStringList{QStringLiteral("音乐太长，编辑器无法打开！这种格式的音乐最长约%1分钟。")
+                                  .arg(c.minutes)});
+        EXPECT_EQ(ctrl->GetTrackCount(), tracks);
+        EXPECT_EQ(Entries(stores), storesBefore) << "no sample store stays behind";
+        EXPECT_TRUE(TestEnvironment::WaitFor(
+            [] { return Entries(WorkingFolder::Path()).filter("job-").isEmpty(); }, 10000));
+        QFile::remove(c.path);
     }
     EXPECT_EQ(app.ExitInstance(0), 0);
 }

@@ -45,6 +45,16 @@ QStringList Sox(const QStringList& format, int channels)
     return args;
 }
 
+// Sets the size field of the first data chunk.
+void SetDataSize(QByteArray& bytes, uint32_t size)
+{
+    const qsizetype data = bytes.indexOf("data");
+    if (data < 0)
+        return;
+    for (int i = 0; i < 4; ++i)
+        bytes[data + 4 + i] = char(size >> (8 * i));
+}
+
 // Whether path exists as anything, a link that leads nowhere included.
 bool Exists(const QString& path)
 {
@@ -79,10 +89,23 @@ const std::vector<WaveLayout>& WaveLayouts()
          [](QByteArray& bytes) { bytes.replace(0, 4, "BW64"); }},
         {"a data chunk that says 0 bytes, samples behind it", "streamed.wav", "sox",
          Sox({"-r", "11025", "-c", "1", "-b", "16"}, 1),
+         [](QByteArray& bytes) { SetDataSize(bytes, 0); }},
+        // What ffmpeg writes to a pipe, then three bytes of a frame it never
+        // finished: decoders read to the end and drop the partial frame.
+        {"written to a pipe, sizes 0xFFFFFFFF, a partial frame at the end", "piped.wav",
+         "ffmpeg", Ffmpeg(2, 44100, {"-c:a", "pcm_s16le"}),
+         [](QByteArray& bytes) {
+             bytes.replace(4, 4, QByteArray(4, '\xff'));
+             SetDataSize(bytes, UINT32_MAX);
+             bytes.append(3, '\x11');
+         }},
+        {"a stated data size that ends inside a frame", "partial.wav", "sox",
+         Sox({"-r", "22050", "-c", "2", "-b", "16"}, 2),
          [](QByteArray& bytes) {
              const qsizetype data = bytes.indexOf("data");
              if (data >= 0)
-                 bytes.replace(data + 4, 4, QByteArray(4, '\0'));
+                 SetDataSize(bytes, uint32_t(bytes.size() - data - 8 + 3));
+             bytes.append(3, '\x11');
          }},
     };
     return layouts;

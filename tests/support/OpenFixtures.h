@@ -10,9 +10,10 @@
 #include <vector>
 
 // Files both programs' open paths are tried with: WAV files in the layouts
-// ffmpeg and sox write that the WAV reader's rules refuse (or in which the
-// reader finds no samples) and that FFmpeg decodes, what ffmpeg decodes of
-// them, and files that cannot be opened for reading.
+// ffmpeg and sox write that the WAV reader's rules refuse, in which the reader
+// finds no samples, or whose sizes do not say where the samples end (a
+// streamed file, a partial frame), and that FFmpeg decodes, what ffmpeg
+// decodes of them, and files that cannot be opened for reading.
 namespace OpenFixtures {
 
 struct WaveLayout
