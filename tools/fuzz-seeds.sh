@@ -29,6 +29,9 @@ ffmpeg "${q[@]}" -f lavfi -i "sine=f=440:r=22050:d=0.05" -ac 2 -c:a pcm_f32le "$
 ffmpeg "${q[@]}" -f lavfi -i "sine=f=440:r=8000:d=0.1" -af "pan=DL+DR|c0=c0|c1=c0" \
     -c:a pcm_s16le "$work/extensible16.wav"
 ffmpeg "${q[@]}" -f lavfi -i "sine=f=440:r=8000:d=0.1" -rf64 always "$work/rf64.wav"
+# Written to a pipe (sizes 0xFFFFFFFF), then three bytes of an unfinished frame.
+ffmpeg "${q[@]}" -f lavfi -i "sine=f=440:r=8000:d=0.1" -ac 2 -f wav - >"$work/piped.wav"
+printf '\001\002\003' >>"$work/piped.wav"
 
 lame --quiet -b 32 "$work/pcm16-mono-8k.wav" "$work/cbr-8k.mp3"
 lame --quiet -V 9 "$work/tone-11k.wav" "$work/vbr-11k.mp3"
