@@ -473,8 +473,8 @@ void CKelvoDlg::UpdateTimeEdits()
 {
     if (!m_startMask)
         return;
-    const int start = m_editor->XToMs(m_editor->GetSelectionStart());
-    const int end = m_editor->XToMs(m_editor->GetSelectionEnd());
+    const int start = m_editor->GetSelectionStartMs();
+    const int end = m_editor->GetSelectionEndMs();
     m_startMask->SetMaskedText(SelectionFields::FormatMs(start));
     m_endMask->SetMaskedText(SelectionFields::FormatMs(end));
     m_lengthMask->SetMaskedText(SelectionFields::FormatMs(end - start));

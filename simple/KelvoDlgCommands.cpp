@@ -214,6 +214,10 @@ void CKelvoDlg::ApplyFieldOutcome(int field)
     if (outcome.setsStart || m_editor->GetSelectionStart() > endX)
         m_editor->SetSelectionStart(m_editor->MsToX(outcome.start));
     m_editor->SetSelectionEnd(endX);
+    // The edges are whole pixels, which may hold a few ms less than typed:
+    // the fields' times stay the selection's, so the label, the check and
+    // the ring all have the length the fields show.
+    m_editor->SetSelectionTimes(int(outcome.start), int(outcome.end));
     m_editor->update();
 }
 

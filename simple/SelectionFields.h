@@ -36,10 +36,10 @@ struct Outcome
 {
     // What the three fields show afterwards.
     Texts texts;
-    // The selection in ms; start only counts when setsStart is true.
+    // The selection in ms, as the fields show it.
     int64_t start = 0;
     int64_t end = 0;
-    // The length field's edit moves only the selection's end.
+    // false: the length field's edit, which moves only the selection's end.
     bool setsStart = true;
 };
 

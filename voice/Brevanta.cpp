@@ -145,8 +145,15 @@ void CBrevanta::GetVoiceRange(uint32_t* offset, uint32_t* length) const
     // 88.2 bytes per ms here against 88 in the length: the end may pass the
     // voice's last byte, so both ends are held to it.
     const uint32_t size = m_voice.GetSize();
-    const uint32_t start = std::min(MsToBytes(XToMs(std::max(s, m) - m), m_recordFormat), size);
-    const uint32_t end = std::min(MsToBytes(XToMs(std::min(m + v, e) - m), m_recordFormat), size);
+    const int startMs = XToMs(std::max(s, m) - m);
+    int endMs = XToMs(std::min(m + v, e) - m);
+    // A voice over the whole of a selection set in times gives the times'
+    // length, as the music does: the pixel distances (a pixel short) less.
+    const SelectionTimes* times = CurrentSelectionTimes();
+    if (times && m <= s && e <= m + v)
+        endMs = startMs + (times->endMs - times->startMs);
+    const uint32_t start = std::min(MsToBytes(startMs, m_recordFormat), size);
+    const uint32_t end = std::min(MsToBytes(endMs, m_recordFormat), size);
     *offset = start;
     *length = end > start ? end - start : 0;
 }
@@ -189,7 +196,36 @@ void CBrevanta::SetSelectionEnd(int x)
 {
     m_selEnd = x;
     if (!m_recording)
-        m_playEnd = XToMs(x);
+        m_playEnd = GetSelectionEndMs();
+}
+
+void CBrevanta::SetSelectionTimes(int startMs, int endMs)
+{
+    m_selectionTimes = SelectionTimes{m_selStart, m_selEnd, width(), Total(), startMs, endMs};
+    if (!m_recording)
+        m_playEnd = endMs;
+}
+
+const CBrevanta::SelectionTimes* CBrevanta::CurrentSelectionTimes() const
+{
+    // A drag, a resize or music of another length puts the pixels first.
+    const std::optional<SelectionTimes>& times = m_selectionTimes;
+    if (!times || times->startX != m_selStart || times->endX != m_selEnd ||
+        times->width != width() || times->total != Total())
+        return nullptr;
+    return &*times;
+}
+
+int CBrevanta::GetSelectionStartMs() const
+{
+    const SelectionTimes* times = CurrentSelectionTimes();
+    return times ? times->startMs : XToMs(m_selStart);
+}
+
+int CBrevanta::GetSelectionEndMs() const
+{
+    const SelectionTimes* times = CurrentSelectionTimes();
+    return times ? times->endMs : XToMs(m_selEnd);
 }
 
 void CBrevanta::ClearSelection()
@@ -213,7 +249,7 @@ void CBrevanta::MoveCursorToStart()
 void CBrevanta::SelectionChanged()
 {
     if (!m_recording)
-        m_playEnd = XToMs(m_selEnd);
+        m_playEnd = GetSelectionEndMs();
     emit SELECTION_CHANGED();
 }
 

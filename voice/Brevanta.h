@@ -21,6 +21,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 class IAudioPlayer;
@@ -82,6 +83,16 @@ public:
     void SetSelectionEnd(int x);
     int GetSelectionStart() const { return m_selStart; }
     int GetSelectionEnd() const { return m_selEnd; }
+    // The times the owner's fields hold for the edges it has just set: they
+    // stay the selection's bounds (ring, length label, loop) as long as the
+    // edges, the width and the music are what they were set for. A typed
+    // time then keeps its ms instead of those of the pixel it is drawn on.
+    void SetSelectionTimes(int startMs, int endMs);
+    // The selection's bounds in ms: the times set, else those of the edges.
+    int GetSelectionStartMs() const;
+    int GetSelectionEndMs() const;
+    // The label drawn over the selection, "截取长度:ss.hh秒".
+    QString GetSelectionLengthText() const;
     void ClearSelection();
     void MoveCursorToStart();
     int GetEditCursor() const { return m_editCursor; }
@@ -255,6 +266,19 @@ private:
     // Total ms for the geometry: 0 without music or in a window of 2 px or less.
     int64_t Total() const;
     int ClampX(int x) const;
+    // Times set for the edges (SetSelectionTimes), and what they were set
+    // under: they count while all of it still holds.
+    struct SelectionTimes
+    {
+        int startX;
+        int endX;
+        int width;
+        int64_t total;
+        int startMs;
+        int endMs;
+    };
+    // The times set, while they still count; null otherwise.
+    const SelectionTimes* CurrentSelectionTimes() const;
     void SelectionChanged();
     void SetCursorForZone(int zone);
     void OpenFileWorker(const QString& path);
@@ -270,6 +294,7 @@ private:
 
     int m_selStart = 2;
     int m_selEnd = 41;
+    std::optional<SelectionTimes> m_selectionTimes;
     int m_editCursor = 1;
     int m_anchor = 0;
     QString m_musicPath;

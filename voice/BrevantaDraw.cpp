@@ -184,7 +184,6 @@ void CBrevanta::DrawSelectionLength(QPainter& p) const
     const int s = m_selStart;
     const int e = m_selEnd;
     const int w = width();
-    const int d = XToMs(e) - XToMs(s);
     int from = s;
     int to = e;
     int textX = s + 5;
@@ -201,10 +200,15 @@ void CBrevanta::DrawSelectionLength(QPainter& p) const
     Triangle(p, m_indicatorColor, {s, 40}, {s + 4, 36}, {s + 4, 44});
     Triangle(p, m_indicatorColor, {e, 40}, {e - 4, 36}, {e - 4, 44});
     p.setPen(C(m_indicatorColor));
-    const QString text = QStringLiteral("截取长度:%1.%2秒")
-                             .arg(d / 1000, 2, 10, QLatin1Char('0'))
-                             .arg(d / 10 % 100, 2, 10, QLatin1Char('0'));
-    p.drawText(textX + 2, 40 - 2, text);
+    p.drawText(textX + 2, 40 - 2, GetSelectionLengthText());
+}
+
+QString CBrevanta::GetSelectionLengthText() const
+{
+    const int d = GetSelectionEndMs() - GetSelectionStartMs();
+    return QStringLiteral("截取长度:%1.%2秒")
+        .arg(d / 1000, 2, 10, QLatin1Char('0'))
+        .arg(d / 10 % 100, 2, 10, QLatin1Char('0'));
 }
 
 bool CBrevanta::DrawWave(QPainter& painter, const QRect& area, const WaveData& track, int xOffset,

@@ -30,9 +30,9 @@ int64_t CBrevanta::Elapsed() const
 int CBrevanta::Play()
 {
     if (m_loopMode && m_selStart != m_selEnd && !m_recording) {
-        const int startMs = XToMs(m_selStart);
+        const int startMs = GetSelectionStartMs();
         m_music.SetReadPosition(MsToBytes(startMs, m_music.GetFormat()));
-        m_playEnd = XToMs(m_selEnd);
+        m_playEnd = GetSelectionEndMs();
         m_loopPlaying = true;
         m_playStartOffset = startMs;
     } else {
@@ -153,7 +153,7 @@ void CBrevanta::OnPlayEnd()
         if (m_voicePlayer)
             m_voicePlayer->Stop();
         m_voicePlaying = false;
-        const int startMs = XToMs(m_selStart);
+        const int startMs = GetSelectionStartMs();
         m_music.SetReadPosition(MsToBytes(startMs, m_music.GetFormat()));
         m_playStartOffset = startMs;
         m_playStartTick = m_ticks();

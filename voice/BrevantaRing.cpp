@@ -43,8 +43,8 @@ RingSnapshot CBrevanta::TakeRingSnapshot(int content) const
 {
     RingSnapshot snapshot;
     snapshot.content = content;
-    snapshot.selectionStartMs = XToMs(m_selStart);
-    snapshot.selectionEndMs = XToMs(m_selEnd);
+    snapshot.selectionStartMs = GetSelectionStartMs();
+    snapshot.selectionEndMs = GetSelectionEndMs();
     snapshot.musicFormat = m_music.GetFormat();
     snapshot.musicIsSilence = m_music.IsSilentDefault();
     snapshot.voiceFormat = m_recordFormat;

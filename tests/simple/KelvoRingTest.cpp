@@ -42,11 +42,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -281,8 +283,8 @@ struct KelvoRing : KelvoFixture
         dlg->UpdateTimeEdits();
     }
     // Types the selection into the fields and applies them as a ring command
-    // does (the focused field first): the editor's selection lands on whole
-    // pixels of the music, the fields keep what was typed.
+    // does (the focused field first): the editor's edges land on whole
+    // pixels of the music, its selection keeps the times typed.
     void TypeSelection(int startMs, int lengthMs)
     {
         auto* start = qobject_cast<QLineEdit*>(dlg->Control(1015));
@@ -293,7 +295,38 @@ struct KelvoRing : KelvoFixture
         length->setText(SelectionFields::FormatMs(lengthMs));
         dlg->ApplyFocusedEdit();
     }
-    // What the editor has selected (ms of the music), and of that the voice.
+    // Keys typed into a field as a user types them: over its text from the
+    // first character, through its mask, then Enter, which applies it.
+    void TypeInto(int id, const QString& text)
+    {
+        auto* field = qobject_cast<QLineEdit*>(dlg->Control(id));
+        ASSERT_NE(field, nullptr) << id;
+        field->setFocus();
+        ASSERT_EQ(dlg->focusWidget(), field) << id;
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClicks(field, text);
+        ASSERT_EQ(field->text(), text) << id;
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // A new selection dragged with the mouse over the editor's waveform.
+    void Drag(int fromX, int toX)
+    {
+        const int y = editor->height() / 2;
+        QTest::mousePress(editor, Qt::LeftButton, {}, QPoint(fromX, y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(toX, y), editor->mapToGlobal(QPointF(toX, y)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &move);
+        QTest::mouseRelease(editor, Qt::LeftButton, {}, QPoint(toX, y));
+        QCoreApplication::processEvents(); // the fields hear of it through a post
+    }
+    QStringList FieldTexts() const
+    {
+        QStringList texts;
+        for (const int id : {1015, 1031, 1030})
+            texts << qobject_cast<QLineEdit*>(dlg->Control(id))->text();
+        return texts;
+    }
+    // What the edges' pixels hold (ms of the music), and the voice's part.
     int SelectedMs() const
     {
         return editor->XToMs(editor->GetSelectionEnd()) -
@@ -1083,11 +1116,98 @@ TEST_F(KelvoRing, AVoiceRingIsHeldToTheLengthOfTheVoice)
     }
 }
 
+// A selection typed into the fields is the ring's to the ms, whatever the
+// song and the start: the whole pixels it is drawn on (4.997 s of 5 s typed
+// in 12 s, 4.927 s in 60 s) neither shorten it nor get it refused. The fields,
+// the label over the selection and the ring saved or uploaded all agree; 50 s
+// typed into the 12-s song become what is left after the start.
+TEST_F(KelvoRing, ATypedSelectionIsTheRingToTheMs)
+{
+    const QString work = TestEnvironment::Home() + "/work/";
+    ASSERT_TRUE(QDir().mkpath(work));
+    dlg->SetRingWorkFolder(work);
+    content = CBrevanta::kRingMusic;
+    for (const int song : {12, 60}) {
+        LoadTone(song);
+        for (const int typedStart : {0, 3330}) {
+            for (const int typedLength : {5000, 5010, 50000}) {
+                const int lengthMs = std::min(typedLength, song * 1000 - typedStart);
+                const QString what = QStringLiteral("%1 s song, %2 ms from %3 ms")
+                                         .arg(song)
+                                         .arg(typedLength)
+                                         .arg(typedStart);
+                SCOPED_TRACE(what.toStdString());
+                // The length first: the start's own edit keeps the length
+                // the field holds, moving the start back when it would not fit.
+                TypeInto(1030, SelectionFields::FormatMs(typedLength));
+                TypeInto(1015, SelectionFields::FormatMs(typedStart));
+                for (const int command : {114, 1019}) {
+                    ringName = what + (command == 114 ? " saved" : " uploaded");
+                    messages.messages.clear();
+                    steps.Refill();
+                    const int uploads = Uploads().size();
+                    Run(command);
+                    EXPECT_EQ(FieldTexts(),
+                              (QStringList{SelectionFields::FormatMs(typedStart),
+                                           SelectionFields::FormatMs(typedStart + lengthMs),
+                                           SelectionFields::FormatMs(lengthMs)}));
+                    EXPECT_EQ(editor->GetSelectionLengthText(),
+                              QStringLiteral("截取长度:%1.%2秒")
+                                  .arg(lengthMs / 1000, 2, 10, QLatin1Char('0'))
+                                  .arg(lengthMs / 10 % 100, 2, 10, QLatin1Char('0')));
+                    if (command == 114) {
+                        EXPECT_TRUE(messages.messages.isEmpty())
+                            << messages.messages.join('|').toStdString();
+                        // The encoder fills its last frame with silence.
+                        const Probe ring = ProbeRing(RingPath(ringName));
+                        std::cout << "[ ring ] " << what.toStdString() << ": pixels hold "
+                                  << SelectedMs() << " ms, saved ring decodes to " << ring.seconds
+                                  << " s\n";
+                        EXPECT_GE(ring.seconds, lengthMs / 1000.0);
+                        EXPECT_LT(ring.seconds, lengthMs / 1000.0 + OneFrame(ring));
+                        continue;
+                    }
+                    EXPECT_EQ(messages.messages, QStringList{kDone});
+                    ASSERT_EQ(Uploads().size(), uploads + 1);
+                    // 8000 samples a second, two to a byte, none padded.
+                    EXPECT_EQ(QFileInfo(SavedPart("vox")).size(), lengthMs * 4);
+                    const Probe ring = ProbeRing(SavedPart("upload"));
+                    EXPECT_GE(ring.seconds, lengthMs / 1000.0);
+                    EXPECT_LT(ring.seconds, lengthMs / 1000.0 + OneFrame(ring));
+                }
+            }
+        }
+    }
+
+    // A dragged selection is its pixels: one that the 50-s cap leaves a
+    // little over 50 s is refused by both commands, its field showing it.
+    if (QWidget* focused = dlg->focusWidget())
+        focused->clearFocus(); // else the command would apply that field again
+    int dragTo = -1;
+    for (int x = editor->width() - 3; x > editor->width() / 2 && dragTo < 0; --x) {
+        Drag(10, x);
+        if (SelectedMs() >= 50010)
+            dragTo = x;
+    }
+    ASSERT_GE(dragTo, 0) << "no drag holds 50.01 s or more";
+    std::cout << "[ drag ] to x " << dragTo << ": " << SelectedMs() << " ms, field "
+              << FieldTexts().value(2).toStdString() << "\n";
+    EXPECT_EQ(FieldTexts().value(2), SelectionFields::FormatMs(SelectedMs()));
+    EXPECT_EQ(editor->GetSelectionEndMs() - editor->GetSelectionStartMs(), SelectedMs());
+    const qsizetype uploads = Uploads().size();
+    for (const int command : {114, 1019}) {
+        messages.messages.clear();
+        Run(command);
+        EXPECT_EQ(messages.messages, QStringList{kRange}) << command;
+    }
+    EXPECT_EQ(Uploads().size(), uploads);
+}
+
 // Whatever the content, the length checked is that of the ring made: the
-// part of the selection the voice covers, or the whole pixels of the music a
-// typed selection lands on (5 s typed may hold a little less). A ring out of
-// range is refused by both commands and leaves nothing; one in range is as
-// long as what was checked.
+// part of the selection the voice covers, or the selection. A selection
+// typed where its pixels hold less than 5 s still makes 5 s of music, of a
+// voice that covers it, or of both. A ring out of range is refused by both
+// commands and leaves nothing; one in range is as long as what was checked.
 TEST_F(KelvoRing, TheLengthCheckedIsTheLengthOfTheRingMade)
 {
     LoadTone(12);
@@ -1099,7 +1219,7 @@ TEST_F(KelvoRing, TheLengthCheckedIsTheLengthOfTheRingMade)
         if (SelectedMs() < 5000)
             typedStart = start;
     }
-    ASSERT_GE(typedStart, 0) << "every typed start lands on 5 s or more";
+    ASSERT_GE(typedStart, 0) << "every typed start lands on 5 s of pixels or more";
     std::cout << "[ selection ] 5 s typed from " << typedStart << " ms hold " << SelectedMs()
               << " ms of pixels\n";
     const struct
@@ -1112,15 +1232,16 @@ TEST_F(KelvoRing, TheLengthCheckedIsTheLengthOfTheRingMade)
         bool voice; // the ring is the voice's part of the selection
         bool accepted;
     } cases[] = {
-        {"素材音乐, typed, saved", CBrevanta::kRingMusic, 114, -1, 0, false, false},
-        {"素材音乐, typed, uploaded", CBrevanta::kRingMusic, 119, -1, 0, false, false},
+        {"素材音乐, typed, saved", CBrevanta::kRingMusic, 114, -1, 0, false, true},
+        {"素材音乐, typed, uploaded", CBrevanta::kRingMusic, 119, -1, 0, false, true},
         {"素材音乐, 1 - 11 s, uploaded", CBrevanta::kRingMusic, 119, 1000, 11000, false, true},
         {"录音数据, 4 - 12 s, saved", CBrevanta::kRingVoice, 114, 4000, 12000, true, false},
         {"录音数据, 4 - 12 s, uploaded", CBrevanta::kRingVoice, 119, 4000, 12000, true, false},
         {"录音数据, 1 - 11 s, saved", CBrevanta::kRingVoice, 114, 1000, 11000, true, true},
         {"录音数据, 2 - 12 s, uploaded", CBrevanta::kRingVoice, 119, 2000, 12000, true, true},
-        {"铃音合成, typed, saved", CBrevanta::kRingMix, 114, -1, 0, false, false},
-        {"铃音合成, typed, uploaded", CBrevanta::kRingMix, 119, -1, 0, false, false},
+        {"录音数据, typed, saved", CBrevanta::kRingVoice, 114, -1, 0, true, true},
+        {"铃音合成, typed, saved", CBrevanta::kRingMix, 114, -1, 0, false, true},
+        {"铃音合成, typed, uploaded", CBrevanta::kRingMix, 119, -1, 0, false, true},
         {"铃音合成, 1 - 11 s, saved", CBrevanta::kRingMix, 114, 1000, 11000, false, true},
     };
     for (const auto& c : cases) {
@@ -1137,8 +1258,12 @@ TEST_F(KelvoRing, TheLengthCheckedIsTheLengthOfTheRingMade)
         const auto* lengthField = qobject_cast<QLineEdit*>(dlg->Control(1030));
         const int64_t fieldMs = SelectionFields::ParseMs(lengthField->text());
         ASSERT_TRUE(fieldMs >= 5000 && fieldMs <= 50000) << fieldMs;
-        const int madeMs = c.voice ? VoiceInSelectionMs() : SelectedMs();
+        const int madeMs = c.voice ? VoiceInSelectionMs()
+                                   : editor->GetSelectionEndMs() - editor->GetSelectionStartMs();
         ASSERT_EQ(madeMs >= 5000 && madeMs <= 50000, c.accepted) << madeMs;
+        if (c.fromMs < 0) {
+            EXPECT_EQ(madeMs, 5000);
+        }
         content = c.content;
         ringName = QString::fromUtf8(c.what);
         messages.messages.clear();
@@ -1162,7 +1287,9 @@ TEST_F(KelvoRing, TheLengthCheckedIsTheLengthOfTheRingMade)
         EXPECT_NEAR(ring.seconds, madeMs / 1000.0, OneFrame(ring) + 0.03);
     }
     EXPECT_EQ(LibraryFiles(),
-              (QStringList{"录音数据, 1 - 11 s, saved.kox", "铃音合成, 1 - 11 s, saved.kox"}));
+              (QStringList{"录音数据, 1 - 11 s, saved.kox", "录音数据, typed, saved.kox",
+                           "素材音乐, typed, saved.kox", "铃音合成, 1 - 11 s, saved.kox",
+                           "铃音合成, typed, saved.kox"}));
 }
 
 } // namespace

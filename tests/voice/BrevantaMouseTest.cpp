@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class BrevantaMouse : public ::testing::Test
@@ -133,6 +135,87 @@ TEST_F(BrevantaMouse, DragsPastBothEdgesClamp)
     Move(-5000, 100);
     EXPECT_LE(editor.GetSelectionStart(), editor.GetSelectionEnd());
     EXPECT_GE(editor.GetSelectionStart(), 1);
+}
+
+// Times the owner sets for the edges it has just set are the selection's
+// bounds (length label, loop end, ring) instead of the ms their pixels hold,
+// while the edges stay: a click leaves them, a drag, a resize or music of
+// another length puts the pixels first again.
+TEST_F(BrevantaMouse, TimesSetForTheEdgesHoldWhileTheEdgesStay)
+{
+    const auto setTimes = [&] {
+        editor.resize(600, 200);
+        ASSERT_TRUE(editor.ClearMusic());
+        editor.SetSelectionStart(editor.MsToX(60000));
+        editor.SetSelectionEnd(editor.MsToX(65000));
+        editor.SetSelectionTimes(60000, 65000);
+    };
+    setTimes();
+    // 5 s of the six minutes land on pixels 100 and 108, which hold 4816 ms.
+    ASSERT_EQ(editor.GetSelectionStart(), 100);
+    ASSERT_EQ(editor.GetSelectionEnd(), 108);
+    EXPECT_EQ(editor.GetSelectionStartMs(), 60000);
+    EXPECT_EQ(editor.GetSelectionEndMs(), 65000);
+    EXPECT_EQ(editor.GetSelectionLengthText(), QStringLiteral("截取长度:05.00秒"));
+    EXPECT_EQ(editor.GetPlayEnd(), 65000);
+    const RingSnapshot snapshot = editor.TakeRingSnapshot(CBrevanta::kRingMix);
+    EXPECT_EQ(snapshot.selectionStartMs, 60000);
+    EXPECT_EQ(snapshot.selectionEndMs, 65000);
+    ASSERT_NE(snapshot.music, nullptr);
+    EXPECT_EQ(snapshot.music->size, CBrevanta::MsToBytes(65000, snapshot.musicFormat) -
+                                        CBrevanta::MsToBytes(60000, snapshot.musicFormat));
+    Press(300, 100);
+    Release(300, 100);
+    EXPECT_EQ(editor.GetSelectionEndMs(), 65000) << "a click moves no edge";
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a new selection",
+         [&] {
+             Press(300, 100);
+             Move(330, 100);
+             Release(330, 100);
+         }},
+        {"the selection moved",
+         [&] {
+             Press(104, 8);
+             Move(110, 8);
+             Release(110, 8);
+         }},
+        {"the end dragged",
+         [&] {
+             Press(108, 100);
+             Move(112, 100);
+             Release(112, 100);
+         }},
+        {"a resize", [&] { editor.resize(700, 200); }},
+        {"other music",
+         [&] {
+             auto music = std::make_unique<WaveData>();
+             music->SetFormat(MakePcmFormat(1, 8000, 8));
+             music->SetBuffer(std::make_unique<WaveBuffer>(120000 * 8));
+             ASSERT_TRUE(editor.SetMusic(std::move(music)));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setTimes();
+        c.change();
+        const int start = editor.XToMs(editor.GetSelectionStart());
+        const int end = editor.XToMs(editor.GetSelectionEnd());
+        EXPECT_EQ(editor.GetSelectionStartMs(), start);
+        EXPECT_EQ(editor.GetSelectionEndMs(), end);
+        EXPECT_EQ(editor.GetSelectionLengthText(),
+                  QStringLiteral("截取长度:%1.%2秒")
+                      .arg((end - start) / 1000, 2, 10, QLatin1Char('0'))
+                      .arg((end - start) / 10 % 100, 2, 10, QLatin1Char('0')));
+        const RingSnapshot taken = editor.TakeRingSnapshot(CBrevanta::kRingMix);
+        EXPECT_EQ(taken.selectionStartMs, start);
+        EXPECT_EQ(taken.selectionEndMs, end);
+    }
 }
 
 TEST_F(BrevantaMouse, VoiceBlockDragsOnlyWhileStopped)
