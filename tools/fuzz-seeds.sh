@@ -295,6 +295,9 @@ every_image_key() {
 }
 for target in fuzz_skin_controls fuzz_theme; do
     { cat "$work/bad-8k.gif"; echo; every_image_key; } >"$out/$target/bad-8k-every-key.gif"
+    # Frame strips of an 8K screen each.
+    { cat "$work/mono-8k.png"; skin_theme 12 |
+        sed -E 's/^(Top|Left|Right|Bottom)=.*/\1=image.bin/'; } >"$out/$target/mono-8k-strips.png"
     cp "$work/short-palette.bmp" "$out/$target/short-palette.bmp"
     { cat "$work/huge-rle.bmp"; skin_theme 12; } >"$out/$target/huge-rle-theme.bmp"
     { cat "$work/short-palette.bmp"; skin_theme 12; } >"$out/$target/short-palette-theme.bmp"
