@@ -56,7 +56,8 @@ void Mouse(QWidget* widget, QEvent::Type type, QPoint at)
 }
 
 // Paints what of the widget a screen could show: a theme may make a control
-// far larger than its dialog, which the program then paints only in part.
+// far larger than its dialog, which the program then paints only in part, or
+// a dialog wider than a screen, of which a screen shows only part.
 void Paint(QWidget* widget)
 {
     (void)widget->grab(widget->rect() & QRect(0, 0, 1024, 768));
@@ -115,7 +116,7 @@ void SkinTheFrame(const QString& theme)
         FuzzInput::Check(false, "ApplySkin answers 1");
     dialog.show();
     QCoreApplication::processEvents();
-    (void)dialog.grab();
+    Paint(&dialog);
     const int w = dialog.width(), h = dialog.height();
     for (const QPoint at : {QPoint(1, 1), QPoint(w / 2, 2), QPoint(w / 2, 8), QPoint(w - 2, h / 2),
                             QPoint(w - 30, 10), QPoint(w - 60, 10), QPoint(w - 90, 10),
@@ -130,7 +131,7 @@ void SkinTheFrame(const QString& theme)
     ApplySkin(theme, &dialog);
     dialog.resize(40, 30);
     QCoreApplication::processEvents();
-    (void)dialog.grab();
+    Paint(&dialog);
 }
 
 void SkinTheControls(const QString& theme)

@@ -3,8 +3,9 @@
 // and the same bytes become the images that theme values name (three files, so
 // that a theme can name several large images), which are loaded, drawn with a
 // key colour and turned into a region. Every image stays loaded until the
-// input ends, as a dialog holds its theme's: each file is decoded once, and
-// the images of the theme stay within their budget.
+// input ends, as a dialog holds its theme's: each file is decoded once,
+// whether it loads or not, and the images of the theme stay within their
+// budget.
 #include "FuzzInput.h"
 
 #include "skin/MyBitmap.h"
@@ -24,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -87,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& image : kImages)
         WriteFile(fixture.folder.filePath(image), data, size);
 
+    const qint64 decodes = ThemeImageCache::DecodeCount();
     std::deque<CMyBitmap> bitmaps;
     std::map<QString, qint64> decoded; // file name: the image's cache key
     const CProfileFile file = CProfileFile::Load(theme);
@@ -133,6 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzInput::Check(ThemeImageCache::PixelsHeld(fixture.folder.path()) <=
                          ThemeImageCache::kPixelBudget,
                      "a theme's images stay within their budget");
+    // Once for the keys' background, once for none: refused or not.
+    FuzzInput::Check(ThemeImageCache::DecodeCount() - decodes <= 2 * qint64(std::size(kImages)),
+                     "each file is decoded once a background");
     bitmaps.clear();
     direct.DeleteObject();
     FuzzInput::Check(ThemeImageCache::PixelsHeld(fixture.folder.path()) == 0,

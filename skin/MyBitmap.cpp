@@ -4,6 +4,8 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <QtAlgorithms>
+#include <QtEndian>
 
 #include <algorithm>
 #include <vector>
@@ -13,6 +15,57 @@ namespace {
 QRgb KeyPixel(ColorRef colour)
 {
     return ColorRefToQColor(colour).rgb() & 0xFFFFFFu;
+}
+
+// Runs [from, to) of a row that are not the key colour, left to right.
+using Runs = std::vector<std::pair<int, int>>;
+
+void PixelRuns(const QRgb* line, int width, QRgb key, Runs& runs)
+{
+    int x = 0;
+    while (x < width) {
+        while (x < width && (line[x] & 0xFFFFFFu) == key)
+            ++x;
+        const int start = x;
+        while (x < width && (line[x] & 0xFFFFFFu) != key)
+            ++x;
+        if (x > start)
+            runs.emplace_back(start, x);
+    }
+}
+
+// The runs of a mask row (a bit a pixel, least significant first, 1 for the
+// key colour) whose bits are 0, read a 64-pixel word at a time.
+void MaskRuns(const uchar* bits, int width, Runs& runs)
+{
+    int start = -1; // of the run being read
+    for (int base = 0; base < width; base += 64) {
+        quint64 key;
+        if (width - base >= 64) {
+            key = qFromLittleEndian<quint64>(bits + base / 8);
+        } else {
+            // The row's last pixels; the bits past it end a run.
+            key = ~quint64(0) << (width - base);
+            for (int i = 0; i < (width - base + 7) / 8; ++i)
+                key |= quint64(bits[base / 8 + i]) << (8 * i);
+        }
+        int x = 0;
+        while (x < 64) {
+            // The next bit that starts a run (0) or ends it (1).
+            const quint64 next = (start < 0 ? ~key : key) & (~quint64(0) << x);
+            if (next == 0)
+                break;
+            x = int(qCountTrailingZeroBits(next));
+            if (start < 0) {
+                start = base + x;
+            } else {
+                runs.emplace_back(start, base + x);
+                start = -1;
+            }
+        }
+    }
+    if (start >= 0)
+        runs.emplace_back(start, width);
 }
 
 // Copies part of image to (x, y) without any smoothing.
@@ -239,11 +292,18 @@ QRegion CMyBitmap::CreateRegion(ColorRef colour) const
 QRegion ImageRegion(const QImage& image, ColorRef colour)
 {
     const QRgb key = KeyPixel(colour);
+    // An opaque image's pixels all read 0xffRRGGBB, so Qt's own mask code can
+    // mark its key pixels; their runs are then read a 64-pixel word at a
+    // time, and a window-wide caption band costs little to shape.
+    QImage mask;
+    if (image.format() == QImage::Format_RGB32)
+        mask = image.createMaskFromColor(0xFF000000u | key, Qt::MaskInColor);
+    const bool masked = !mask.isNull() && mask.format() == QImage::Format_MonoLSB;
     // Runs of each row; rows with the same runs as the row above extend its
     // band, so the region comes out in the fewest rectangles.
     std::vector<QRect> rects;
-    std::vector<std::pair<int, int>> previousRuns;
-    std::vector<std::pair<int, int>> runs;
+    Runs previousRuns;
+    Runs runs;
     int bandTop = 0;
     const auto flush = [&](int bandBottom) {
         for (const auto& [from, to] : previousRuns)
@@ -251,17 +311,11 @@ QRegion ImageRegion(const QImage& image, ColorRef colour)
     };
     for (int y = 0; y < image.height(); ++y) {
         runs.clear();
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        int x = 0;
-        while (x < image.width()) {
-            while (x < image.width() && (line[x] & 0xFFFFFFu) == key)
-                ++x;
-            const int start = x;
-            while (x < image.width() && (line[x] & 0xFFFFFFu) != key)
-                ++x;
-            if (x > start)
-                runs.emplace_back(start, x);
-        }
+        if (masked)
+            MaskRuns(mask.constScanLine(y), image.width(), runs);
+        else
+            PixelRuns(reinterpret_cast<const QRgb*>(image.constScanLine(y)), image.width(), key,
+                      runs);
         if (y == 0 || runs != previousRuns) {
             flush(y);
             previousRuns = runs;

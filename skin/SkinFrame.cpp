@@ -59,6 +59,8 @@ void SkinFrame::Clear()
         button.image.DeleteObject();
         button.xCoord = button.yCoord = 0;
     }
+    m_bandShape = QRegion();
+    m_bandShapeSize = QSize();
     m_loaded = false;
 }
 
@@ -137,8 +139,16 @@ QMargins SkinFrame::Margins() const
 
 QSize SkinFrame::MinimumSize() const
 {
-    return QSize(m_left.GetWidth() + m_right.GetWidth() + m_top.GetWidth(),
-                 m_left.GetHeight() + 20);
+    // Strips each as wide as a screen would add up to a window wider than any:
+    // the frame asks for no more than a theme may give.
+    const int width = m_left.GetWidth() + m_right.GetWidth() + m_top.GetWidth();
+    return QSize(std::min(width, kThemeSizeLimit),
+                 std::min(m_left.GetHeight() + 20, kThemeSizeLimit));
+}
+
+int SkinFrame::BandHeight(const QSize& size) const
+{
+    return std::clamp(size.height(), 0, m_topHeight);
 }
 
 QFont SkinFrame::CaptionFont()
@@ -290,14 +300,15 @@ void SkinFrame::DrawTitleButton(QPainter& painter, int type, int width, const Lo
     button->image.DrawTrans(&painter, place.x(), place.y(), source, m_transColour, m_usesTran);
 }
 
-QImage SkinFrame::Caption(const QSize& size, const Look& look) const
+void SkinFrame::DrawCaption(QPainter& painter, const QSize& size, const Look& look) const
 {
     const int w = std::max(size.width(), 0);
-    QImage band(w, m_topHeight, QImage::Format_RGB32);
-    if (band.isNull())
-        return band;
-    band.fill(Qt::black);
-    QPainter painter(&band);
+    const QRect band(0, 0, w, BandHeight(size));
+    painter.save();
+    // The side strips are drawn over their images' whole height; only their
+    // upper rows belong to the band.
+    painter.setClipRect(band, Qt::IntersectClip);
+    painter.fillRect(band, Qt::black);
     DrawCaptionStrips(painter, w, look.active);
     for (int type : {int(kClose), int(kMinimise), int(kMaximise)})
         DrawTitleButton(painter, type, w, look);
@@ -311,6 +322,16 @@ QImage SkinFrame::Caption(const QSize& size, const Look& look) const
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          ElideWords(look.title, QFontMetrics(font), text.width()));
     }
+    painter.restore();
+}
+
+QImage SkinFrame::Caption(const QSize& size, const Look& look) const
+{
+    QImage band(std::max(size.width(), 0), BandHeight(size), QImage::Format_RGB32);
+    if (band.isNull())
+        return band;
+    QPainter painter(&band);
+    DrawCaption(painter, size, look);
     return band;
 }
 
@@ -319,14 +340,32 @@ QRegion SkinFrame::WindowRegion(const QSize& size) const
     const QRegion whole(0, 0, size.width(), size.height());
     if (!m_usesTran || size.isEmpty())
         return whole;
-    QImage band(size.width(), m_topHeight, QImage::Format_RGB32);
-    if (band.isNull())
+    const int width = size.width(), height = BandHeight(size);
+    const QRegion below(0, m_topHeight, width, size.height() - m_topHeight);
+    // A window sized only in height keeps its caption's shape.
+    if (m_bandShapeSize == QSize(width, height))
+        return m_bandShape + below;
+    // The band is drawn and read a few rows at a time into one small image:
+    // a window-wide band of a tall caption would otherwise be allocated and
+    // cleared whole on every resize.
+    constexpr int kStripePixels = 1 << 20;
+    QImage stripe(width, std::clamp(kStripePixels / width, 1, std::max(height, 1)),
+                  QImage::Format_RGB32);
+    if (stripe.isNull())
         return whole;
-    band.fill(Qt::black);
-    {
-        QPainter painter(&band);
-        DrawCaptionStrips(painter, size.width(), true);
+    QRegion band;
+    for (int top = 0; top < height; top += stripe.height()) {
+        stripe.fill(Qt::black);
+        {
+            QPainter painter(&stripe);
+            painter.translate(0, -top);
+            DrawCaptionStrips(painter, width, true);
+        }
+        const int rows = std::min(stripe.height(), height - top);
+        const QImage drawn = rows == stripe.height() ? stripe : stripe.copy(0, 0, width, rows);
+        band += ImageRegion(drawn, m_transColour).translated(0, top);
     }
-    return ImageRegion(band, m_transColour) +
-           QRegion(0, m_topHeight, size.width(), size.height() - m_topHeight);
+    m_bandShape = band;
+    m_bandShapeSize = QSize(width, height);
+    return band + below;
 }

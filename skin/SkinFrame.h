@@ -81,7 +81,8 @@ public:
     int BottomHeight() const { return m_bottomHeight; }
     QMargins Margins() const;
     // The smallest window the user may size: the left, right and top images'
-    // widths together, by the left image's height and 20.
+    // widths together, by the left image's height and 20, neither past
+    // kThemeSizeLimit.
     QSize MinimumSize() const;
     int TopStart() const { return m_topStart; }
     int TopEnd() const { return m_topEnd; }
@@ -116,9 +117,11 @@ public:
     // The left, right and bottom strips of a window of size (the caption band
     // left alone).
     void DrawBorders(QPainter& painter, const QSize& size, bool active) const;
-    // The caption band, size.width() x TopHeight(): strips, title buttons,
-    // icon and text.
+    // The caption band, size.width() x TopHeight() (cut at the window's height):
+    // strips on black, title buttons, icon and text.
     QImage Caption(const QSize& size, const Look& look) const;
+    // The same band drawn with painter at its origin, inside the band only.
+    void DrawCaption(QPainter& painter, const QSize& size, const Look& look) const;
     // The window's shape: without "UsesTran" the whole window; with it the
     // caption's active strips without the key colour, and all below the band.
     QRegion WindowRegion(const QSize& size) const;
@@ -140,6 +143,8 @@ private:
     };
 
     void Clear();
+    // The rows of the caption band inside a window of size.
+    int BandHeight(const QSize& size) const;
     const TitleButton* ButtonFor(int type, bool maximised) const;
     void DrawCaptionStrips(QPainter& painter, int width, bool active) const;
     void DrawTitleButton(QPainter& painter, int type, int width, const Look& look) const;
@@ -155,4 +160,7 @@ private:
     ColorRef m_titleColour = 0, m_inactiveTitleColour = 0, m_transColour = 0xFF00FF;
     bool m_usesTran = false;
     bool m_loaded = false;
+    // The caption's part of the last window region, and the band size it is of.
+    mutable QRegion m_bandShape;
+    mutable QSize m_bandShapeSize;
 };

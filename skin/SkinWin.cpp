@@ -312,8 +312,12 @@ int CSkinWin::HitTest(const QPoint& point) const
 QImage CSkinWin::CaptionImage() const
 {
     const QWidget* dialog = Dialog();
-    if (!dialog)
-        return QImage();
+    return dialog ? m_frame.Caption(dialog->size(), CurrentLook()) : QImage();
+}
+
+SkinFrame::Look CSkinWin::CurrentLook() const
+{
+    const QWidget* dialog = Dialog();
     SkinFrame::Look look;
     look.active = m_active;
     look.maximised = m_state == kMaximised;
@@ -325,7 +329,7 @@ QImage CSkinWin::CaptionImage() const
     const QIcon icon = dialog->windowIcon();
     if (!icon.isNull())
         look.icon = icon.pixmap(SkinFrame::kIconSize, SkinFrame::kIconSize);
-    return m_frame.Caption(dialog->size(), look);
+    return look;
 }
 
 void CSkinWin::RepaintFrame()
@@ -353,19 +357,21 @@ void CSkinWin::Paint(QEvent* event)
     QPainter painter(dialog);
     painter.setClipRegion(static_cast<QPaintEvent*>(event)->region());
     m_frame.DrawBorders(painter, dialog->size(), m_active);
-    QImage caption = CaptionImage();
-    if (m_translucent) {
-        caption = caption.convertToFormat(QImage::Format_ARGB32);
-        const QRgb key = ColorRefToQColor(m_frame.TransColor()).rgb() & 0xFFFFFFu;
-        for (int y = 0; y < caption.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(caption.scanLine(y));
-            for (int x = 0; x < caption.width(); ++x) {
-                if ((line[x] & 0xFFFFFFu) == key)
-                    line[x] = 0;
-            }
-        }
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (!m_translucent) {
+        m_frame.DrawCaption(painter, dialog->size(), CurrentLook());
+        return;
     }
+    // The key colour becomes see-through: the band is keyed as an image.
+    QImage caption = CaptionImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = ColorRefToQColor(m_frame.TransColor()).rgb() & 0xFFFFFFu;
+    for (int y = 0; y < caption.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(caption.scanLine(y));
+        for (int x = 0; x < caption.width(); ++x) {
+            if ((line[x] & 0xFFFFFFu) == key)
+                line[x] = 0;
+        }
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, caption);
 }
 

@@ -106,6 +106,8 @@ private:
     void ApplyFrame();
     void SetClientMargins(const QMargins& margins);
     void UpdateShape();
+    // How the caption is to be drawn now.
+    SkinFrame::Look CurrentLook() const;
     void RepaintFrame();
     void Paint(QEvent* event);
     void OnCommand(QAction* action);

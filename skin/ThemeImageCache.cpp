@@ -49,6 +49,23 @@ std::map<QString, std::weak_ptr<Folder>>& Folders()
     return *folders;
 }
 
+// The bytes of each file (canonical path) that were last refused, with the
+// pixels they need: a theme naming a file under many keys then decodes it once
+// whether it loads or not. One record a file, replaced when its bytes change.
+struct Refusal
+{
+    QByteArray digest;
+    qint64 needs; // pixels; -1 when no allowance would do (unreadable, too large)
+};
+
+qint64 decodes = 0; // for DecodeCount
+
+std::map<QString, Refusal>& Refusals()
+{
+    static auto* refusals = new std::map<QString, Refusal>;
+    return *refusals;
+}
+
 Folder::~Folder()
 {
     auto& folders = Folders();
@@ -116,6 +133,7 @@ struct Decoded
 {
     QImage image;
     bool opaque = true;
+    qint64 needs = -1; // when refused: as in Refusal
 };
 
 // Decodes bytes into at most allowance pixels, 32-bit, composited onto
@@ -128,6 +146,12 @@ Decoded Decode(QByteArray bytes, ColorRef background, qint64 allowance)
     reader.setAutoTransform(false);
     if (!IsThemeFormat(reader.format()))
         return {};
+    // Refused, and what a larger allowance would change.
+    const auto refuse = [&](const QSize& size) {
+        Decoded refused;
+        refused.needs = FitsAScreen(size) ? Pixels(size) : -1;
+        return refused;
+    };
     const auto fits = [&](const QSize& size) {
         return FitsAScreen(size) && Pixels(size) <= allowance;
     };
@@ -135,23 +159,27 @@ Decoded Decode(QByteArray bytes, ColorRef background, qint64 allowance)
     // file is refused before it is decoded (and after, for a format that
     // tells its size only then).
     if (reader.size().isValid() && !fits(reader.size()))
-        return {};
+        return refuse(reader.size());
+    ++decodes;
     const QImage decoded = reader.read();
-    if (decoded.isNull() || !fits(decoded.size()))
+    if (decoded.isNull())
         return {};
+    if (!fits(decoded.size()))
+        return refuse(decoded.size());
 
     // Every image becomes 32-bit before anything draws it: the conversion
     // gives a palette image a full colour table, so indices past a short
-    // palette read black instead of memory past the table.
+    // palette read black instead of memory past the table. A copy that
+    // cannot be made now (memory) may be made later.
     const bool opaque = !decoded.hasAlphaChannel();
     QImage image = decoded.convertToFormat(opaque ? QImage::Format_RGB32
                                                   : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
-        return {};
+        return refuse(decoded.size());
     if (background != CEnBitmap::kNoBackground && !opaque) {
         QImage flat(image.size(), QImage::Format_RGB32);
         if (flat.isNull())
-            return {};
+            return refuse(decoded.size());
         flat.fill(ColorRefToQColor(background));
         QPainter(&flat).drawImage(0, 0, image);
         image = flat;
@@ -192,9 +220,21 @@ std::shared_ptr<const ThemeImage> Load(const QString& path, ColorRef background)
     if (auto held = Find(*folder, key))
         return held;
 
-    Decoded decoded = Decode(bytes, background, kPixelBudget - folder->pixels);
-    if (decoded.image.isNull())
+    // Bytes refused before are refused again without decoding them, unless
+    // what refused them was the folder's budget and it now has room.
+    const qint64 allowance = kPixelBudget - folder->pixels;
+    auto& refusals = Refusals();
+    const auto refused = refusals.find(key.file);
+    if (refused != refusals.end() && refused->second.digest == key.digest &&
+        (refused->second.needs < 0 || refused->second.needs > allowance))
         return nullptr;
+    Decoded decoded = Decode(bytes, background, allowance);
+    if (decoded.image.isNull()) {
+        refusals[key.file] = Refusal{key.digest, decoded.needs};
+        return nullptr;
+    }
+    if (refused != refusals.end())
+        refusals.erase(refused);
     if (decoded.opaque) {
         key.opaque = true;
         key.background = 0;
@@ -205,6 +245,11 @@ std::shared_ptr<const ThemeImage> Load(const QString& path, ColorRef background)
     std::shared_ptr<const ThemeImage> image(made, Release{folder, key, pixels});
     folder->images[key] = image;
     return image;
+}
+
+qint64 DecodeCount()
+{
+    return decodes;
 }
 
 qint64 PixelsHeld(const QString& folder)

@@ -16,9 +16,12 @@ class ThemeImage;
 // shared decoded image, however many theme keys and controls name it. The
 // images held from the files of one folder (a theme's folder) hold at most
 // kPixelBudget pixels together; an image that would pass it is refused, as an
-// unreadable file is, and those already held stay. An image lives as long as a
-// bitmap holds it, a folder's record as long as one of its images lives, so
-// nothing outlives the themes in use. GUI thread.
+// unreadable file is, and those already held stay. A refusal is remembered as
+// an image is: the same bytes are refused again without being decoded, unless
+// only the budget refused them and it has room now. An image lives as long as
+// a bitmap holds it, a folder's record as long as one of its images lives, so
+// no pixels outlive the themes in use; a refused file leaves only its digest.
+// GUI thread.
 namespace ThemeImageCache {
 
 // The most pixels one image may have: those of the largest screens (8K).
@@ -31,6 +34,9 @@ constexpr qint64 kPixelBudget = 2 * kImagePixelLimit;
 // is accepted and how background is used) or shared with the bitmaps that
 // hold it already; null when the file is refused.
 std::shared_ptr<const ThemeImage> Load(const QString& path, ColorRef background);
+
+// How many times image bytes were decoded since the program started.
+qint64 DecodeCount();
 
 // The pixels the images from folder hold now.
 qint64 PixelsHeld(const QString& folder);

@@ -287,7 +287,20 @@ skin_theme() { # $1: a size for every size key; $2, $3, $4: the slider's, the
         printf '%s=%s\n' "$key" "$n"
     done
 }
+# A GIF that declares an 8K screen and whose pixels are refused at once (an LZW
+# code size past the format's 12 bits): the decoder clears the whole screen
+# before it fails. Seeded with both shipped themes, every image value naming it.
+printf 'GIF89a\000\036\340\020\000\000\000' >"$work/bad-8k.gif"
+printf ',\000\000\000\000\000\036\340\020\000\017' >>"$work/bad-8k.gif"
+every_image_key() {
+    sed -E 's/=[^=]*\.(bmp|png|gif|jpe?g|ico)[[:space:]]*$/=image.bin/I' \
+        "$root/apps/kelvo/skin/neostyle/theme.ini" "$root/apps/kelvo/skin/dlgstyle/theme.ini"
+}
 for target in fuzz_skin_controls fuzz_theme; do
+    { cat "$work/bad-8k.gif"; echo; every_image_key; } >"$out/$target/bad-8k-every-key.gif"
+    # Frame strips of an 8K screen each.
+    { cat "$work/mono-8k.png"; skin_theme 12 |
+        sed -E 's/^(Top|Left|Right|Bottom)=.*/\1=image.bin/'; } >"$out/$target/mono-8k-strips.png"
     cp "$work/short-palette.bmp" "$out/$target/short-palette.bmp"
     { cat "$work/huge-rle.bmp"; skin_theme 12; } >"$out/$target/huge-rle-theme.bmp"
     { cat "$work/short-palette.bmp"; skin_theme 12; } >"$out/$target/short-palette-theme.bmp"

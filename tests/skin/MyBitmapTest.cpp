@@ -416,6 +416,33 @@ TEST(MyBitmapTest, RegionsHoldEveryPixelThatIsNotTheColour)
     EXPECT_TRUE((bitmap.CreateRegion(kKeyRef) ^ QRegion(0, 0, 1, 1)).isEmpty());
 }
 
+// Rows as wide as a word of pixels and wider: key pixels on both sides of the
+// 64-pixel edges, at the row's ends, rows all key and rows without any, in an
+// opaque image and one with alpha, against a region built pixel by pixel.
+TEST(MyBitmapTest, RegionsOfWideRowsHoldEveryPixelThatIsNotTheColour)
+{
+    for (const int width : {1, 63, 64, 65, 130, 200}) {
+        QImage image(width, 7, QImage::Format_RGB32);
+        QRegion expected;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int edge = x % 64;
+                const bool key = y == 3 || (y != 4 && (x + y) % 7 == 0) ||
+                                 (y == 0 && (edge == 0 || edge == 63 || x == width - 1)) ||
+                                 (y == 5 && (edge == 62 || edge == 1));
+                image.setPixelColor(x, y, key ? kKey : kRed);
+                if (!key)
+                    expected += QRect(x, y, 1, 1);
+            }
+        }
+        for (const QImage::Format format :
+             {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            const QRegion region = ImageRegion(image.convertToFormat(format), kKeyRef);
+            EXPECT_TRUE((region ^ expected).isEmpty()) << width << " format " << format;
+        }
+    }
+}
+
 TEST(MyBitmapTest, AnEmptyRegionHidesAndUnhitsTheWidget)
 {
     QWidget parent;

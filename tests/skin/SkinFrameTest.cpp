@@ -1,3 +1,4 @@
+#include "skin/MyBitmap.h"
 #include "skin/SkinFrame.h"
 
 #include "tests/skin/FrameTheme.h"
@@ -290,6 +291,45 @@ TEST(SkinFrameTest, KeyColourIsCutOutOfTheCaptionOnly)
     SkinFrame opaque;
     ASSERT_TRUE(opaque.Load(theme.Write("plain")));
     EXPECT_EQ(opaque.WindowRegion(QSize(100, 80)), QRegion(0, 0, 100, 80));
+}
+
+// The window's shape is the drawn caption's, at every size: a band read in
+// parts, a band kept for a window sized only in height, a band cut at the
+// height of a window lower than the caption, and a theme loaded anew.
+TEST(SkinFrameTest, TheWindowRegionFollowsTheCaptionAtEverySize)
+{
+    FrameTheme theme;
+    const QString path = theme.Write("tall", "UsesTran=1\n", 3, 0);
+    // A caption 300 rows high with key pixels across its pieces, some on the
+    // rows where a window 4000 wide reads its band in two parts.
+    QImage top(30, 600, QImage::Format_RGB32);
+    top.fill(qRgb(10, 20, 30));
+    for (const int y : {0, 1, 150, 261, 262, 263, 299})
+        for (const int x : {0, y % 30, 29})
+            top.setPixel(x, y, qRgb(255, 0, 255));
+    ASSERT_TRUE(top.save(QFileInfo(path).path() + "/top.png"));
+    SkinFrame frame;
+    ASSERT_TRUE(frame.Load(path));
+    ASSERT_EQ(frame.TopHeight(), 300);
+
+    SkinFrame::Look look;
+    look.active = true;
+    const auto drawn = [&](QSize size) {
+        return ImageRegion(frame.Caption(size, look), frame.TransColor()) +
+               QRegion(0, 300, size.width(), size.height() - 300);
+    };
+    for (const QSize size : {QSize(4000, 700), QSize(4000, 900), QSize(4003, 900), QSize(100, 700),
+                             QSize(100, 200), QSize(100, 700)}) {
+        const QRegion region = frame.WindowRegion(size);
+        EXPECT_TRUE((region ^ drawn(size)).isEmpty()) << size.width() << " x " << size.height();
+        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(region.boundingRect()));
+    }
+    EXPECT_EQ(frame.Caption(QSize(100, 200), look).height(), 200);
+
+    top.fill(qRgb(10, 20, 30));
+    ASSERT_TRUE(top.save(QFileInfo(path).path() + "/top.png"));
+    ASSERT_TRUE(frame.Load(path));
+    EXPECT_EQ(frame.WindowRegion(QSize(100, 700)), QRegion(0, 0, 100, 700));
 }
 
 } // namespace

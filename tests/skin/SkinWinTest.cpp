@@ -1,6 +1,7 @@
 #include "platform/DlgCtrlId.h"
 #include "skin/SkinWin.h"
 #include "skin/SubclassWndMap.h"
+#include "skin/ThemeSize.h"
 
 #include "tests/skin/FrameTheme.h"
 
@@ -9,9 +10,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -320,6 +323,68 @@ TEST(SkinWinTest, TitleButtonsActWhereTheReleaseIs)
     EXPECT_EQ(skin->CurrentState(), CSkinWin::kMaximised);
     skin->Restore();
     EXPECT_EQ(skin->CurrentState(), CSkinWin::kNormal);
+}
+
+// The dialog shows its frame as the frame draws it, in the window's own size:
+// the caption band over the borders and no further.
+TEST(SkinWinTest, TheDialogPaintsTheFrameAsItsThemeDrawsIt)
+{
+    FrameTheme theme;
+    auto dialog = MakeDialog(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint, true);
+    ApplySkin(theme.Write("a"), dialog.get());
+    CSkinWin* skin = CSkinWin::Of(dialog.get());
+    ASSERT_TRUE(skin && skin->Frame().IsLoaded());
+    dialog->resize(230, 120);
+    const QImage shown = dialog->grab().toImage();
+
+    QImage drawn(dialog->size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        skin->Frame().DrawBorders(painter, drawn.size(), skin->IsActive());
+        painter.drawImage(0, 0, skin->CaptionImage());
+    }
+    const QRect window = dialog->rect();
+    const QRegion frame = QRegion(window) - window.marginsRemoved(skin->Frame().Margins());
+    int differ = 0;
+    for (const QRect& part : frame) {
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x)
+                differ += (shown.pixel(x, y) & 0xFFFFFFu) != (drawn.pixel(x, y) & 0xFFFFFFu);
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+// Strips each an 8K screen (one 1-bit PNG of a few KiB) would add up to a
+// window three screens wide and, in a window lower than the caption, to a
+// caption band taller than the window.
+TEST(SkinWinTest, ScreenSizedStripsMakeNoWindowPastTheLimit)
+{
+    QTemporaryDir dir;
+    QImage screen(7680, 4320, QImage::Format_Mono);
+    screen.setColorTable({qRgb(40, 40, 40), qRgb(255, 0, 255)});
+    screen.fill(0);
+    ASSERT_TRUE(screen.save(dir.filePath("screen.png"), "PNG"));
+    QFile ini(dir.filePath("theme.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Personality]\nTop=screen.png\nLeft=screen.png\nRight=screen.png\n"
+              "Bottom=screen.png\nUsesTran=1\n");
+    ini.close();
+
+    auto resizable = MakeDialog(Qt::WindowMaximizeButtonHint, true);
+    ApplySkin(ini.fileName(), resizable.get());
+    ASSERT_TRUE(CSkinWin::Of(resizable.get())->Frame().IsLoaded());
+    resizable->show();
+    EXPECT_EQ(resizable->minimumSize(), QSize(kThemeSizeLimit, 4320 + 20));
+    EXPECT_EQ(resizable->size(), resizable->minimumSize());
+    EXPECT_TRUE(QRect(QPoint(0, 0), resizable->size()).contains(resizable->mask().boundingRect()));
+
+    auto fixed = MakeDialog({}, false);
+    ApplySkin(ini.fileName(), fixed.get());
+    fixed->show();
+    EXPECT_EQ(fixed->size(), QSize(300, 200));
+    EXPECT_EQ(CSkinWin::Of(fixed.get())->CaptionImage().size(), QSize(300, 200));
+    EXPECT_TRUE((fixed->mask() ^ QRegion(0, 0, 300, 200)).isEmpty());
 }
 
 TEST(SkinWinTest, AFixedDialogHasNoEdgesAndNoDoubleClickMaximise)

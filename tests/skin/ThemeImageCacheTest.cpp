@@ -158,6 +158,41 @@ TEST(ThemeImageCacheTest, AFileWrittenAnewIsDecodedAnew)
     EXPECT_EQ(theme.PixelsHeld(), 2 * kScreen);
 }
 
+// A refused file is remembered as a decoded one is: a GIF that declares an 8K
+// screen and whose pixels are refused at once (an LZW code size past the
+// format's 12 bits), which the decoder clears whole before it fails, is
+// decoded once however many keys name it and however often the theme is
+// applied; the same name holding a picture later loads.
+TEST(ThemeImageCacheTest, ARefusedFileIsDecodedOnceUntilItChanges)
+{
+    Theme theme;
+    QFile gif(theme.dir.filePath("screen.gif"));
+    ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
+    gif.write(QByteArray("GIF89a\x00\x1e\xe0\x10\x00\x00\x00"
+                         ",\x00\x00\x00\x00\x00\x1e\xe0\x10\x00\x0f",
+                         24));
+    gif.close();
+    theme.Ini("screen.gif", "screen.gif", "screen.gif");
+
+    const qint64 before = ThemeImageCache::DecodeCount();
+    {
+        SkinnedDialog skinned(theme.Path());
+        EXPECT_FALSE(skinned.Slider()->IsLoaded());
+        EXPECT_FALSE(skinned.Tab()->IsLoaded());
+        EXPECT_FALSE(skinned.List()->Skin().loaded);
+        ApplySkin(theme.Path(), &skinned.dialog);
+        (void)skinned.dialog.grab();
+    }
+    EXPECT_EQ(ThemeImageCache::DecodeCount() - before, 1);
+    EXPECT_EQ(theme.PixelsHeld(), 0);
+
+    theme.ScreenSized("screen.gif", 40);
+    SkinnedDialog skinned(theme.Path());
+    EXPECT_TRUE(skinned.Skinned());
+    EXPECT_EQ(ThemeImageCache::DecodeCount() - before, 2);
+    EXPECT_EQ(theme.PixelsHeld(), kScreen);
+}
+
 // Three images of an 8K screen each pass the budget of one theme: the one
 // that would pass it is refused as an unreadable image is, and the control
 // naming it keeps its standard look; the others stay.
