@@ -104,8 +104,8 @@ int CWaveDoc::TakeWaveFile(const QString& path)
     std::optional<WaveFormat> formatOnly;
     if (WalkWaveFile(path, noteData, &formatOnly) == WaveWalkStatus::kOk && data && !formatOnly &&
         data->format.formatTag == kWaveFormatPcm && data->size > 0 && data->size <= UINT32_MAX) {
-        if (auto store = CMappedTempFile::Adopt(path, data->offset,
-                                                static_cast<uint32_t>(data->size))) {
+        if (auto store =
+                CMappedTempFile::Adopt(path, data->offset, static_cast<uint32_t>(data->size))) {
             AdoptStore(data->format, std::move(store));
             return 1;
         }

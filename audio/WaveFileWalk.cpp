@@ -187,8 +187,9 @@ WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
     uint8_t header[12];
     if (!ReadAllAt(fd, 0, header, 4))
         return WaveWalkStatus::kNotRiff;
-    const bool form64 = forms == RiffForms::kWith64BitForms &&
-                        (std::memcmp(header, "RF64", 4) == 0 || std::memcmp(header, "BW64", 4) == 0);
+    const bool form64 =
+        forms == RiffForms::kWith64BitForms &&
+        (std::memcmp(header, "RF64", 4) == 0 || std::memcmp(header, "BW64", 4) == 0);
     if (std::memcmp(header, "RIFF", 4) != 0 && !form64)
         return WaveWalkStatus::kNotRiff;
     // The RIFF size is not used: the file's own length bounds the walk.

@@ -75,9 +75,9 @@ QString SparseWave(const QString& name, const QStringList& args, qint64 samples,
                    const std::function<void(QByteArray&, qsizetype data)>& edit)
 {
     const QString path = PathOf(name);
-    if (!TestEnvironment::RunTool("ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i",
-                                                        "sine=duration=1"} +
-                                                args + QStringList{path}))
+    if (!TestEnvironment::RunTool(
+            "ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i", "sine=duration=1"} + args +
+                          QStringList{path}))
         return QString();
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
@@ -96,8 +96,9 @@ QString SparseWave(const QString& name, const QStringList& args, qint64 samples,
 double ProbedSeconds(const QString& path)
 {
     QByteArray out;
-    return TestEnvironment::RunTool("ffprobe", {"-v", "error", "-show_entries", "format=duration",
-                                                "-of", "csv=p=0", "file:" + path},
+    return TestEnvironment::RunTool("ffprobe",
+                                    {"-v", "error", "-show_entries", "format=duration", "-of",
+                                     "csv=p=0", "file:" + path},
                                     &out)
                ? out.trimmed().toDouble()
                : 0;
@@ -208,8 +209,8 @@ TEST(OpenTooLong, AWaveIsMeasuredBeforeItIsRead)
     const WaveCase cases[] = {
         {"written to a pipe: sizes 0xFFFFFFFF",
          SparseWave("piped.wav", stereo16, sevenHours, streamed(UINT32_MAX)), "405"},
-        {"a data chunk that says 0 bytes", SparseWave("zero.wav", stereo16, sevenHours, streamed(0)),
-         "405"},
+        {"a data chunk that says 0 bytes",
+         SparseWave("zero.wav", stereo16, sevenHours, streamed(0)), "405"},
         // 33 bytes past the limit, stated in the RIFF header.
         {"a stated size past the limit",
          SparseWave("stated.wav", stereo16, 0xFFFFFFFC,
@@ -219,13 +220,12 @@ TEST(OpenTooLong, AWaveIsMeasuredBeforeItIsRead)
                     }),
          "405"},
         {"RF64 whose ds64 chunk states 4 GiB + 400 bytes",
-         SparseWave("rf64.wav", stereo16 + QStringList{"-rf64", "always"},
-                    (qint64{4} << 30) + 400,
+         SparseWave("rf64.wav", stereo16 + QStringList{"-rf64", "always"}, (qint64{4} << 30) + 400,
                     [](QByteArray& bytes, qsizetype data) {
                         const qint64 size = (qint64{4} << 30) + 400;
-                        Put(bytes, 20, data + 8 + size - 8, 8); // RIFF size
-                        Put(bytes, 28, size, 8);                // data size
-                        Put(bytes, 36, size / 4, 8);            // sample count
+                        Put(bytes, 20, data + size, 8); // RIFF size
+                        Put(bytes, 28, size, 8);        // data size
+                        Put(bytes, 36, size / 4, 8);    // sample count
                     }),
          "405"},
         // 3 GB of A-law codes expand to 6 GB of 16-bit samples.
@@ -260,9 +260,10 @@ TEST(OpenTooLong, AWaveIsMeasuredBeforeItIsRead)
         ctrl->OpenAudioToNewTrack(c.path);
         ASSERT_TRUE(TestEnvironment::WaitFor(
             [&] { return !sink.messages.isEmpty() || ctrl->GetTrackCount() > tracks; }, 60000));
-        EXPECT_EQ(sink.messages,
-                  QStringList{QStringLiteral("音乐太长，编辑器无法打开！这种格式的音乐最长约%1分钟。")
-                                  .arg(c.minutes)});
+        EXPECT_EQ(
+            sink.messages,
+            QStringList{QStringLiteral("音乐太长，编辑器无法打开！这种格式的音乐最长约%1分钟。")
+                            .arg(c.minutes)});
         EXPECT_EQ(ctrl->GetTrackCount(), tracks);
         EXPECT_EQ(Entries(stores), storesBefore) << "no sample store stays behind";
         EXPECT_TRUE(TestEnvironment::WaitFor(

@@ -92,8 +92,8 @@ const std::vector<WaveLayout>& WaveLayouts()
          [](QByteArray& bytes) { SetDataSize(bytes, 0); }},
         // What ffmpeg writes to a pipe, then three bytes of a frame it never
         // finished: decoders read to the end and drop the partial frame.
-        {"written to a pipe, sizes 0xFFFFFFFF, a partial frame at the end", "piped.wav",
-         "ffmpeg", Ffmpeg(2, 44100, {"-c:a", "pcm_s16le"}),
+        {"written to a pipe, sizes 0xFFFFFFFF, a partial frame at the end", "piped.wav", "ffmpeg",
+         Ffmpeg(2, 44100, {"-c:a", "pcm_s16le"}),
          [](QByteArray& bytes) {
              bytes.replace(4, 4, QByteArray(4, '\xff'));
              SetDataSize(bytes, UINT32_MAX);
