@@ -91,13 +91,12 @@ python3 - <<'PY'
 import struct
 fmt = b'fmt ' + struct.pack('<IHHIIHH', 16, 1, 2, 44100, 176400, 4, 16)
 data = 4 * 1024 ** 3 + 400
-head = b'WAVE' + b'ds64' + struct.pack('<IQQQI', 28, 0, data, data // 4, 0) + fmt
-head += b'data' + struct.pack('<I', 0xFFFFFFFF)
+# The RIFF size counts "WAVE", the 36-byte ds64 chunk, fmt, the data header and data.
+riff = 4 + 36 + len(fmt) + 8 + data
+ds64 = b'ds64' + struct.pack('<IQQQI', 28, riff, data, data // 4, 0)
 with open('rf64-over-4g.wav', 'wb') as f:
-    f.write(b'RF64' + struct.pack('<I', 0xFFFFFFFF) + head)
-with open('rf64-over-4g.wav', 'r+b') as f:
-    f.seek(20)
-    f.write(struct.pack('<Q', len(head) + data))
+    f.write(b'RF64' + struct.pack('<I', 0xFFFFFFFF) + b'WAVE' + ds64 + fmt + b'data' +
+            struct.pack('<I', 0xFFFFFFFF))
 PY
 truncate -s +$((4 * 1024 * 1024 * 1024 + 400)) rf64-over-4g.wav
 cp tone.mp3 junk-1g.mp3

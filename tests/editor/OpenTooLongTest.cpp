@@ -7,6 +7,7 @@
 #include "editor/MainFrame.h"
 #include "editor/WaveCtrl.h"
 #include "platform/WorkingFolder.h"
+#include "tests/support/OpenFixtures.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -62,12 +63,7 @@ QStringList Entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
-// Sets the little-endian field of width bytes at offset.
-void Put(QByteArray& bytes, qsizetype offset, uint64_t value, int width)
-{
-    for (int i = 0; i < width; ++i)
-        bytes[offset + i] = char(value >> (8 * i));
-}
+using OpenFixtures::PutLittleEndian;
 
 // A second of ffmpeg's WAV (args give the format), its header edited, then
 // grown as a sparse file to hold samples bytes in all: no disk is taken.
@@ -196,64 +192,66 @@ TEST(OpenTooLong, AWaveIsMeasuredBeforeItIsRead)
     const qint64 sevenHours = qint64{25200} * 176400;
     const auto streamed = [](uint32_t size) {
         return [size](QByteArray& bytes, qsizetype data) {
-            Put(bytes, 4, UINT32_MAX, 4);
-            Put(bytes, data + 4, size, 4);
+            PutLittleEndian(bytes, 4, UINT32_MAX, 4);
+            PutLittleEndian(bytes, data + 4, size, 4);
         };
     };
     struct WaveCase
     {
         const char* name;
         QString path;
-        const char* minutes; // of the format the clip would have had
+        const char* minutes;   // of the format the clip would have had
+        double bytesPerSecond; // of that format
     };
     const WaveCase cases[] = {
         {"written to a pipe: sizes 0xFFFFFFFF",
-         SparseWave("piped.wav", stereo16, sevenHours, streamed(UINT32_MAX)), "405"},
+         SparseWave("piped.wav", stereo16, sevenHours, streamed(UINT32_MAX)), "405", 176400},
         {"a data chunk that says 0 bytes",
-         SparseWave("zero.wav", stereo16, sevenHours, streamed(0)), "405"},
+         SparseWave("zero.wav", stereo16, sevenHours, streamed(0)), "405", 176400},
         // 33 bytes past the limit, stated in the RIFF header.
         {"a stated size past the limit",
          SparseWave("stated.wav", stereo16, 0xFFFFFFFC,
                     [](QByteArray& bytes, qsizetype data) {
-                        Put(bytes, 4, 0xFFFFFFFC + data, 4);
-                        Put(bytes, data + 4, 0xFFFFFFFC, 4);
+                        PutLittleEndian(bytes, 4, 0xFFFFFFFC + data, 4);
+                        PutLittleEndian(bytes, data + 4, 0xFFFFFFFC, 4);
                     }),
-         "405"},
+         "405", 176400},
         {"RF64 whose ds64 chunk states 4 GiB + 400 bytes",
          SparseWave("rf64.wav", stereo16 + QStringList{"-rf64", "always"}, (qint64{4} << 30) + 400,
                     [](QByteArray& bytes, qsizetype data) {
                         const qint64 size = (qint64{4} << 30) + 400;
-                        Put(bytes, 20, data + size, 8); // RIFF size
-                        Put(bytes, 28, size, 8);        // data size
-                        Put(bytes, 36, size / 4, 8);    // sample count
+                        PutLittleEndian(bytes, 20, data + size, 8); // RIFF size
+                        PutLittleEndian(bytes, 28, size, 8);        // data size
+                        PutLittleEndian(bytes, 36, size / 4, 8);    // sample count
                     }),
-         "405"},
+         "405", 176400},
         // 3 GB of A-law codes expand to 6 GB of 16-bit samples.
         {"A-law that expands past the limit",
          SparseWave("alaw.wav", {"-ac", "1", "-ar", "8000", "-c:a", "pcm_alaw"}, 3000000000,
                     [](QByteArray& bytes, qsizetype data) {
-                        Put(bytes, 4, 3000000000 + data, 4);
-                        Put(bytes, data + 4, 3000000000, 4);
+                        PutLittleEndian(bytes, 4, 3000000000 + data, 4);
+                        PutLittleEndian(bytes, data + 4, 3000000000, 4);
                     }),
-         "4473"},
+         "4473", 16000},
         // Decoded to 16 bits: 9 GB of 24-bit samples give 6 GB.
         {"24-bit RF64 of 9 GB",
          SparseWave("rf64-24.wav",
                     {"-ac", "2", "-ar", "48000", "-c:a", "pcm_s24le", "-rf64", "always"},
                     qint64{9000000000},
                     [](QByteArray& bytes, qsizetype data) {
-                        Put(bytes, 20, data + 9000000000, 8);
-                        Put(bytes, 28, 9000000000, 8);
-                        Put(bytes, 36, 9000000000 / 6, 8);
+                        PutLittleEndian(bytes, 20, data + 9000000000, 8);
+                        PutLittleEndian(bytes, 28, 9000000000, 8);
+                        PutLittleEndian(bytes, 36, 9000000000 / 6, 8);
                     }),
-         "372"},
+         "372", 192000},
     };
     const QString stores = CMappedTempFile::StoreFolder();
     for (const WaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.path.isEmpty());
-        // ffmpeg reads that much audio from the file: the fixture is what it says.
-        EXPECT_GT(ProbedSeconds(c.path), 4294967259.0 / 176400) << "ffprobe";
+        // ffmpeg reads more audio from the file than a clip holds: the
+        // fixture is what it says.
+        EXPECT_GT(ProbedSeconds(c.path) * c.bytesPerSecond, 4294967259.0) << "ffprobe";
         const QStringList storesBefore = Entries(stores);
         sink.messages.clear();
         const int tracks = ctrl->GetTrackCount();

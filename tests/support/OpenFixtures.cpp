@@ -49,10 +49,8 @@ QStringList Sox(const QStringList& format, int channels)
 void SetDataSize(QByteArray& bytes, uint32_t size)
 {
     const qsizetype data = bytes.indexOf("data");
-    if (data < 0)
-        return;
-    for (int i = 0; i < 4; ++i)
-        bytes[data + 4 + i] = char(size >> (8 * i));
+    if (data >= 0)
+        PutLittleEndian(bytes, data + 4, size, 4);
 }
 
 // Whether path exists as anything, a link that leads nowhere included.
@@ -109,6 +107,12 @@ const std::vector<WaveLayout>& WaveLayouts()
          }},
     };
     return layouts;
+}
+
+void PutLittleEndian(QByteArray& bytes, qsizetype offset, uint64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[offset + i] = char(value >> (8 * i));
 }
 
 QString MakeWaveLayout(const WaveLayout& layout, const QString& folder)

@@ -28,6 +28,10 @@ struct WaveLayout
 
 const std::vector<WaveLayout>& WaveLayouts();
 
+// Writes value as the little-endian field of width bytes at offset of bytes,
+// as the header fields of the files are edited.
+void PutLittleEndian(QByteArray& bytes, qsizetype offset, uint64_t value, int width);
+
 // Makes layout in folder; its path, or empty on failure.
 QString MakeWaveLayout(const WaveLayout& layout, const QString& folder);
 
