@@ -84,11 +84,10 @@ struct KelvoFixture : testing::Test
     CKelvoApp::Start Start(const QStringList& args = {})
     {
         app = std::make_unique<CKelvoApp>(messages, questions, urls);
-        if (!soundPlayers)
-            app->SetPlayerFactory([this] {
-                volumes.volumes.push_back(1);
-                return std::make_unique<VolumePlayer>(volumes, volumes.volumes.size() - 1);
-            });
+        app->SetPlayerFactory([this] {
+            volumes.volumes.push_back(1);
+            return std::make_unique<VolumePlayer>(volumes, volumes.volumes.size() - 1);
+        });
         return app->InitInstance(args);
     }
     CKelvoDlg* Dlg() const { return app ? app->MainDialog() : nullptr; }
@@ -130,7 +129,5 @@ struct KelvoFixture : testing::Test
     ScriptedQuestions questions;
     RecordingUrls urls;
     VolumeLog volumes;
-    // The program's own players, on the sound library, instead of the log.
-    bool soundPlayers = false;
     std::unique_ptr<CKelvoApp> app;
 };

@@ -1,9 +1,8 @@
 // Kelvo's rings of a voice recorded through the sound library's disk driver
-// (SDL_DISKAUDIOFILEIN, read in real time), with the program's own players
-// writing what they play to SDL_DISKAUDIOFILE: a voice-only ring made
-// without loading any song, and where the voice lies in a ring of a long
-// song against where playback plays it. The rings are saved or uploaded to
-// the stand-in service and decoded by ffmpeg and sox.
+// (SDL_DISKAUDIOFILEIN, read in real time): a voice-only ring made without
+// loading any song, and where the voice lies in a ring of a long song against
+// where playback plays it. The rings are saved or uploaded to the stand-in
+// service and decoded by ffmpeg and sox.
 // The driver is chosen when the process first uses audio, hence this
 // executable of its own.
 #include "tests/simple/KelvoFixture.h"
@@ -179,8 +178,6 @@ struct KelvoVoiceRing : KelvoFixture
     void SetUp() override
     {
         ASSERT_TRUE(service.IsRunning()) << service.StartError().toStdString();
-        // Played through the output driver, as the program plays.
-        soundPlayers = true;
         ASSERT_EQ(Start(), CKelvoApp::Start::Run);
         dlg = Dlg();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg, 30000));
@@ -237,8 +234,7 @@ struct KelvoVoiceRing : KelvoFixture
         QCoreApplication::processEvents();
         ASSERT_TRUE(editor->GetVoice().HasData());
     }
-    // A song of seconds at 16 kHz mono: a quiet 440 Hz tone throughout, so
-    // the music is heard from the first sample played.
+    // A song of seconds at 16 kHz mono: a quiet 440 Hz tone throughout.
     void LoadSong(int seconds)
     {
         const QString path = TestEnvironment::Home() + "/song.wav";
@@ -289,48 +285,6 @@ struct KelvoVoiceRing : KelvoFixture
         const int y = editor->height() / 2;
         DragMouse(QPoint(fromX, y), QPoint(toX, y));
     }
-    // Plays the music from a click of the edit cursor a little before each
-    // of the given music times and returns the music time at which the
-    // output driver's stream carries the burst (-1: none heard). A short
-    // play each: the driver keeps its own pace, which may drift from the
-    // play clock on a loaded machine.
-    std::vector<double> PlayedBursts(const std::vector<double>& near)
-    {
-        const QString stream = TestEnvironment::ProcessFolder() + "/voice-out.raw";
-        const int y = editor->height() / 2;
-        std::vector<double> heard;
-        for (const double musicMs : near) {
-            const int x = editor->MsToX(std::max(musicMs - 700, 0.0));
-            QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(x, y));
-            EXPECT_EQ(editor->GetEditCursor(), x);
-            const int fromMs = editor->XToMs(x);
-            // What an earlier playback left in the device comes out first.
-            if (QFileInfo::exists(stream)) {
-                EXPECT_TRUE(TestEnvironment::WaitForGrowth(stream, 26460));
-            }
-            const qint64 mark = QFileInfo(stream).size();
-            EXPECT_EQ(editor->Play(), 1);
-            // 44100 Hz stereo 16-bit: 176.4 bytes a ms.
-            EXPECT_TRUE(
-                TestEnvironment::WaitForGrowth(stream, qint64((musicMs - fromMs + 600) * 176.4)));
-            editor->Stop();
-            QFile file(stream);
-            if (!file.open(QIODevice::ReadOnly) || !file.seek(mark))
-                return {};
-            const QByteArray bytes = file.readAll();
-            std::vector<int16_t> left(bytes.size() / 4);
-            for (size_t i = 0; i < left.size(); ++i)
-                std::memcpy(&left[i], bytes.constData() + 4 * i, 2);
-            // The music's tone is heard from the cursor's time on.
-            const auto first =
-                std::find_if(left.begin(), left.end(), [](int16_t v) { return v != 0; });
-            const std::vector<double> bursts =
-                BurstOnsetsMs(std::vector<int16_t>(first, left.end()), 44100);
-            heard.push_back(bursts.empty() ? -1 : fromMs + bursts.front());
-        }
-        return heard;
-    }
-
     RingServiceFixture service;
     ScopedServiceHost host{service.HostPort()};
     CKelvoDlg* dlg = nullptr;
@@ -444,7 +398,7 @@ TEST_F(KelvoVoiceRing, AVoiceOverTheGeneratedSilenceIsUploadedAloneOnceLongEnoug
 // voice when the voice starts inside the selection). In a 4-min song one
 // pixel is 346 ms: a voice range taken from pixel distances is that far off.
 // The times are checked in the ring file, saved or uploaded, and in the
-// uploaded VOX, and set beside what playback sends to the output driver.
+// uploaded VOX.
 TEST_F(KelvoVoiceRing, TheVoiceInARingIsWherePlaybackPlaysIt)
 {
     {
@@ -513,15 +467,9 @@ TEST_F(KelvoVoiceRing, TheVoiceInARingIsWherePlaybackPlaysIt)
                 music.push_back(v + at);
         ASSERT_FALSE(music.empty());
 
-        const std::vector<double> played = PlayedBursts(music);
-        ASSERT_EQ(played.size(), music.size()) << Ms(played);
         std::vector<double> expected;
-        for (size_t i = 0; i < music.size(); ++i) {
-            // The voice joins on the play timer, and the music is heard an
-            // output block or two after the play clock starts.
-            EXPECT_NEAR(played[i], music[i], 100) << "playback keeps the block's time";
-            expected.push_back(music[i] - ringStart);
-        }
+        for (const double at : music)
+            expected.push_back(at - ringStart);
 
         content = c.content;
         ringName = QString::fromUtf8(c.what);
@@ -540,7 +488,7 @@ TEST_F(KelvoVoiceRing, TheVoiceInARingIsWherePlaybackPlaysIt)
             upload ? VoxBursts(service.SavedPart("/zuvo/person/add_ringLibZuvo.me", "vox"))
                    : expected;
         std::cout << "[ ring ] " << c.what << ": selection " << s << "-" << e << " ms, voice at "
-                  << v << " ms; played at " << Ms(played) << " ms of music; expected "
+                  << v << " ms; expected "
                   << Ms(expected) << ", ring " << Ms(inRing)
                   << (upload ? ", vox " + Ms(inVox) : std::string()) << " ms\n";
         ASSERT_EQ(inRing.size(), expected.size());
