@@ -132,30 +132,32 @@ int CBrevanta::GetVoiceBlockWidth() const
     return static_cast<int>(static_cast<float>(exact) + 1);
 }
 
+int CBrevanta::GetVoiceStartMs() const
+{
+    return XToMs(m_voiceBlockX);
+}
+
 void CBrevanta::GetVoiceRange(uint32_t* offset, uint32_t* length) const
 {
     *offset = 0;
     *length = 0;
-    const int v = GetVoiceBlockWidth();
-    const int m = m_voiceBlockX;
-    const int s = m_selStart;
-    const int e = m_selEnd;
-    if (v <= 0 || !(s < m + v) || !(m < e))
+    const uint32_t size = m_voice.HasData() ? m_voice.GetSize() : 0;
+    if (size == 0)
         return;
-    // 88.2 bytes per ms here against 88 in the length: the end may pass the
-    // voice's last byte, so both ends are held to it.
-    const uint32_t size = m_voice.GetSize();
-    const int startMs = XToMs(std::max(s, m) - m);
-    int endMs = XToMs(std::min(m + v, e) - m);
-    // A voice over the whole of a selection set in times gives the times'
-    // length, as the music does: the pixel distances (a pixel short) less.
-    const SelectionTimes* times = CurrentSelectionTimes();
-    if (times && m <= s && e <= m + v)
-        endMs = startMs + (times->endMs - times->startMs);
-    const uint32_t start = std::min(MsToBytes(startMs, m_recordFormat), size);
-    const uint32_t end = std::min(MsToBytes(endMs, m_recordFormat), size);
+    // Playback plays voice time t at music time voice start + t: the part of
+    // the selection the voice covers is taken at those times, so a ring holds
+    // the voice where playback plays it.
+    const int64_t voiceStart = GetVoiceStartMs();
+    const int64_t from = std::max<int64_t>(GetSelectionStartMs(), voiceStart) - voiceStart;
+    const int64_t to = int64_t{GetSelectionEndMs()} - voiceStart;
+    if (to <= from)
+        return;
+    const uint32_t start = MsToBytes(from, m_recordFormat);
+    const uint32_t end = std::min(MsToBytes(to, m_recordFormat), size);
+    if (start >= end)
+        return;
     *offset = start;
-    *length = end > start ? end - start : 0;
+    *length = end - start;
 }
 
 int CBrevanta::HitTest(int x, int y) const

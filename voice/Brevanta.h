@@ -70,8 +70,11 @@ public:
     uint32_t XToBytes(int64_t x) const;
     int GetPlayX() const;
     int GetVoiceBlockWidth() const;
-    // The part of the voice inside the selection, in bytes of the voice track
-    // (never past its end); both 0 when none.
+    // The music time (ms) at which the voice block begins: where playback
+    // joins the voice, and where a ring places it.
+    int GetVoiceStartMs() const;
+    // The part of the voice inside the selection's times, in bytes of the
+    // voice track (never past its end); both 0 when none.
     void GetVoiceRange(uint32_t* offset, uint32_t* length) const;
     int HitTest(int x, int y) const;
 

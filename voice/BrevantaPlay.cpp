@@ -75,7 +75,7 @@ int CBrevanta::PlayMusic()
         m_music.SetReadPosition(position);
     }
     m_playing = true;
-    m_voiceStart = XToMs(m_voiceBlockX);
+    m_voiceStart = GetVoiceStartMs();
     // The clock starts once the output exists: the first Create opens the
     // sound device, which takes a while, and the play time is what is heard.
     const bool created = m_musicPlayer && m_musicPlayer->Create(true) == 1;

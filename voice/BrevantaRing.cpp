@@ -62,8 +62,11 @@ RingSnapshot CBrevanta::TakeRingSnapshot(int content) const
         GetVoiceRange(&offset, &length);
         if (length > 0)
             snapshot.voice = CopyRange(m_voice, offset, offset + length);
-        if (m_selStart < m_voiceBlockX)
-            snapshot.voiceOffset = XToBytes(m_voiceBlockX - m_selStart);
+        // A voice that starts inside the selection joins the music there.
+        const int64_t voiceStart = GetVoiceStartMs();
+        if (snapshot.selectionStartMs < voiceStart)
+            snapshot.voiceOffset =
+                MsToBytes(voiceStart - snapshot.selectionStartMs, snapshot.musicFormat);
     }
     const WaveFormatEx* entry =
         FindWmaFormat(content == kRingVoice ? snapshot.voiceFormat : snapshot.musicFormat);

@@ -1,8 +1,8 @@
-// A voice-only ring made in Kelvo without loading any song: the voice is
-// recorded over the six minutes of silence the editor starts with, through
-// the sound library's disk driver (SDL_DISKAUDIOFILEIN, read in real time),
-// and uploaded to the stand-in service, where ffmpeg decodes what it kept,
-// once it is long enough for a ring.
+// Kelvo's rings of a voice recorded through the sound library's disk driver
+// (SDL_DISKAUDIOFILEIN, read in real time): a voice-only ring made without
+// loading any song, and where the voice lies in a ring of a long song against
+// where playback plays it. The rings are saved or uploaded to the stand-in
+// service and decoded by ffmpeg and sox.
 // The driver is chosen when the process first uses audio, hence this
 // executable of its own.
 #include "tests/simple/KelvoFixture.h"
@@ -13,6 +13,7 @@
 #include "publish/RingContentSaveToDialog.h"
 #include "publish/ServiceProtocol.h"
 #include "simple/RingContentDialog.h"
+#include "simple/SelectionFields.h"
 #include "tests/publish/RingServiceFixture.h"
 #include "tests/publish/ServiceTestSupport.h"
 #include "tests/support/DecodedSamples.h"
@@ -25,12 +26,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstring>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -73,6 +79,78 @@ QList<double> ToneLevels(const QString& path)
     for (const QJsonValue& v : QJsonDocument::fromJson(python.readAllStandardOutput()).array())
         levels << v.toDouble();
     return levels;
+}
+
+// The voice of the placement test: 10 s with two half seconds of a 1 kHz
+// burst, from 2.0 and from 6.0 s of the voice on.
+const int kBurstsAt[] = {2000, 6000};
+constexpr int kBurstsVoiceSeconds = 10;
+
+QString BurstsInputFile()
+{
+    return TestEnvironment::ProcessFolder() + "/voice-bursts.raw";
+}
+
+// Where 1 kHz bursts begin in mono samples at rate (ms from the first
+// sample): the level of 1 kHz over 10 ms windows, stepped 1 ms, rises past
+// 4000 with the window centred on the burst's start.
+std::vector<double> BurstOnsetsMs(const std::vector<int16_t>& samples, int rate)
+{
+    const int n = rate / 100;
+    const int hop = std::max(rate / 1000, 1);
+    std::vector<std::complex<double>> wave(n);
+    for (int k = 0; k < n; ++k)
+        wave[k] = std::polar(1.0, -2 * M_PI * kToneHz * k / rate);
+    std::vector<double> onsets;
+    bool inBurst = false;
+    for (size_t i = 0; i + n <= samples.size(); i += hop) {
+        std::complex<double> sum;
+        for (int k = 0; k < n; ++k)
+            sum += wave[k] * double(samples[i + k]);
+        const double level = std::abs(sum) * 2 / n;
+        if (!inBurst && level > 4000)
+            onsets.push_back((i + n / 2.0) * 1000 / rate);
+        inBurst = level > (inBurst ? 2000 : 4000);
+    }
+    return onsets;
+}
+
+std::vector<int16_t> Samples(const QByteArray& pcm)
+{
+    std::vector<int16_t> samples(pcm.size() / 2);
+    std::memcpy(samples.data(), pcm.constData(), samples.size() * 2);
+    return samples;
+}
+
+// The bursts in a ring file, decoded by ffmpeg at 16 kHz mono.
+std::vector<double> RingBursts(const QString& path)
+{
+    QByteArray pcm;
+    if (!RunTool("ffmpeg",
+                 {"-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar", "16000", "-"},
+                 &pcm))
+        return {};
+    return BurstOnsetsMs(Samples(pcm), 16000);
+}
+
+// The bursts in a VOX file, decoded by sox at its 8 kHz.
+std::vector<double> VoxBursts(const QString& path)
+{
+    QByteArray pcm;
+    if (!RunTool("sox",
+                 {"-t", "vox", "-r", "8000", "-c", "1", path, "-t", "raw", "-e", "signed-integer",
+                  "-b", "16", "-"},
+                 &pcm))
+        return {};
+    return BurstOnsetsMs(Samples(pcm), 8000);
+}
+
+std::string Ms(const std::vector<double>& times)
+{
+    std::string text;
+    for (double t : times)
+        text += (text.empty() ? "" : " ") + std::to_string(int(std::lround(t)));
+    return "[" + text + "]";
 }
 
 struct KelvoVoiceRing : KelvoFixture
@@ -124,13 +202,14 @@ struct KelvoVoiceRing : KelvoFixture
             offer->accept();
             return offer->result() == QDialog::Accepted;
         }
-        if (auto* named = qobject_cast<Kelvo::CRingContentDialog*>(&dialog)) {
-            named->NameEdit()->setText(QStringLiteral("语音 问候"));
-            // 录音数据: the voice alone.
+        if (auto* named = qobject_cast<CRingContentSaveToDialog*>(&dialog)) {
+            named->NameEdit()->setText(ringName);
+            // The content choice by its control ids: 1043 is 录音数据.
             for (QRadioButton* radio : named->findChildren<QRadioButton*>())
-                if (GetDlgCtrlID(radio) == 1043)
+                if (GetDlgCtrlID(radio) == 1042 + content)
                     radio->setChecked(true);
-            named->AddToLibraryBox()->setChecked(true);
+            if (auto* upload = qobject_cast<Kelvo::CRingContentDialog*>(&dialog))
+                upload->AddToLibraryBox()->setChecked(true);
             named->accept();
             return named->result() == QDialog::Accepted;
         }
@@ -155,10 +234,63 @@ struct KelvoVoiceRing : KelvoFixture
         QCoreApplication::processEvents();
         ASSERT_TRUE(editor->GetVoice().HasData());
     }
+    // A song of seconds at 16 kHz mono: a quiet 440 Hz tone throughout.
+    void LoadSong(int seconds)
+    {
+        const QString path = TestEnvironment::Home() + "/song.wav";
+        ASSERT_TRUE(RunTool("sox", {"-n", "-r", "16000", "-c", "1", "-b", "16", path, "synth",
+                                    QString::number(seconds), "sine", "440", "vol", "0.1"}));
+        bool loaded = false;
+        QObject guard;
+        QObject::connect(editor, &CBrevanta::MUSIC_LOADED, &guard, [&] { loaded = true; });
+        dlg->LoadMusicFile(path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded && !editor->IsOpening(); }, 30000));
+        QCoreApplication::processEvents();
+    }
+    // The left button from one point of the editor to another, as a drag.
+    void DragMouse(QPoint from, QPoint to)
+    {
+        QTest::mousePress(editor, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), editor->mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &move);
+        QTest::mouseRelease(editor, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents(); // the fields hear of it through a post
+    }
+    // The voice block taken by its left end and dropped at x.
+    void DragVoiceBlockTo(int x)
+    {
+        const int y = editor->height() - 10;
+        const int m = editor->GetVoiceBlockX();
+        DragMouse(QPoint(m + 1, y), QPoint(x + 1, y));
+        ASSERT_EQ(editor->GetVoiceBlockX(), x);
+    }
+    // Typed into the fields and applied as a ring command applies them.
+    void TypeSelection(int startMs, int lengthMs)
+    {
+        auto* start = qobject_cast<QLineEdit*>(dlg->Control(1015));
+        auto* length = qobject_cast<QLineEdit*>(dlg->Control(1030));
+        ASSERT_TRUE(start && length);
+        start->setFocus();
+        start->setText(SelectionFields::FormatMs(startMs));
+        length->setText(SelectionFields::FormatMs(lengthMs));
+        dlg->ApplyFocusedEdit();
+    }
+    // A new selection dragged over the waveform, off the fields (which a
+    // command would apply again).
+    void DragSelection(int fromX, int toX)
+    {
+        if (QWidget* focused = dlg->focusWidget())
+            focused->clearFocus();
+        const int y = editor->height() / 2;
+        DragMouse(QPoint(fromX, y), QPoint(toX, y));
+    }
     RingServiceFixture service;
     ScopedServiceHost host{service.HostPort()};
     CKelvoDlg* dlg = nullptr;
     CBrevanta* editor = nullptr;
+    QString ringName = QStringLiteral("语音 问候");
+    int content = CBrevanta::kRingVoice;
 };
 
 // The first take, about 2 s, makes a ring shorter than 5 s: refused as a
@@ -257,6 +389,115 @@ TEST_F(KelvoVoiceRing, AVoiceOverTheGeneratedSilenceIsUploadedAloneOnceLongEnoug
     EXPECT_NEAR(decodedVox.size() / 2 / 8000.0, voiceSeconds, 0.01);
     // The voice is in an uploaded ring: closing does not ask.
     EXPECT_TRUE(dlg->QueryClose());
+}
+
+// The voice lies in a ring where playback plays it: a burst at voice time t
+// of a voice starting at V (the block's time, where playback joins it) is at
+// music time V + t, so at V + t - S in a mix of a selection from S, and at
+// V + t - max(S, V) in a ring of the voice alone (which starts with the
+// voice when the voice starts inside the selection). In a 4-min song one
+// pixel is 346 ms: a voice range taken from pixel distances is that far off.
+// The times are checked in the ring file, saved or uploaded, and in the
+// uploaded VOX.
+TEST_F(KelvoVoiceRing, TheVoiceInARingIsWherePlaybackPlaysIt)
+{
+    {
+        // The recording format: 22050 Hz, stereo, 16 bits.
+        QByteArray frames(kBurstsVoiceSeconds * 22050 * 4, '\0');
+        auto* samples = reinterpret_cast<int16_t*>(frames.data());
+        for (const int at : kBurstsAt)
+            for (int i = at * 22050 / 1000; i < (at + 500) * 22050 / 1000; ++i) {
+                const auto value =
+                    static_cast<int16_t>(9000 * std::sin(2 * M_PI * kToneHz * i / 22050));
+                samples[2 * i] = value;
+                samples[2 * i + 1] = value;
+            }
+        QFile input(BurstsInputFile());
+        ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+        ASSERT_EQ(input.write(frames), frames.size());
+    }
+    LoadSong(240);
+    ASSERT_EQ(editor->width(), 696);
+    const QString work = TestEnvironment::Home() + "/work/";
+    ASSERT_TRUE(QDir().mkpath(work));
+    dlg->SetRingWorkFolder(work);
+    // Recorded from the start of the song: the block at x 1, time 0.
+    editor->MoveCursorToStart();
+    qputenv("SDL_DISKAUDIOFILEIN", QFile::encodeName(BurstsInputFile()));
+    Record(kBurstsVoiceSeconds);
+    qputenv("SDL_DISKAUDIOFILEIN", QFile::encodeName(InputFile()));
+    ASSERT_EQ(editor->GetVoiceBlockX(), 1);
+
+    const struct
+    {
+        const char* what;
+        int blockX;
+        int from; // typed: ms; dragged: x
+        int to;   // typed: ms; dragged: x
+        bool typed;
+        int content;
+        int command;
+    } cases[] = {
+        {"录音数据, typed 5-10 s, voice before, saved", 1, 5000, 10000, true,
+         CBrevanta::kRingVoice, 114},
+        {"录音数据, dragged, voice before, uploaded", 1, 5, 40, false, CBrevanta::kRingVoice,
+         1019},
+        {"铃音合成, typed 0-30 s, voice 30 px in, uploaded", 31, 0, 30000, true,
+         CBrevanta::kRingMix, 1019},
+        {"录音数据, typed 10-25 s, voice inside, saved", 31, 10000, 25000, true,
+         CBrevanta::kRingVoice, 114},
+        {"铃音合成, dragged, voice inside, saved", 61, 50, 90, false, CBrevanta::kRingMix, 114},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (editor->GetVoiceBlockX() != c.blockX)
+            DragVoiceBlockTo(c.blockX);
+        if (c.typed)
+            TypeSelection(c.from, c.to - c.from);
+        else
+            DragSelection(c.from, c.to);
+        const int s = editor->GetSelectionStartMs();
+        const int e = editor->GetSelectionEndMs();
+        const int v = editor->XToMs(editor->GetVoiceBlockX());
+        const int ringStart = c.content == CBrevanta::kRingMix ? s : std::max(s, v);
+        // The whole bursts the ring holds, in music time.
+        std::vector<double> music;
+        for (const int at : kBurstsAt)
+            if (v + at >= ringStart && v + at + 500 <= e)
+                music.push_back(v + at);
+        ASSERT_FALSE(music.empty());
+
+        std::vector<double> expected;
+        for (const double at : music)
+            expected.push_back(at - ringStart);
+
+        content = c.content;
+        ringName = QString::fromUtf8(c.what);
+        messages.messages.clear();
+        Click(c.command);
+        dlg->WaitForRingJob();
+        const bool upload = c.command == 1019;
+        EXPECT_EQ(messages.messages,
+                  upload ? QStringList{QStringLiteral("彩铃上传成功！")} : QStringList{})
+            << messages.messages.join('|').toStdString();
+        const QString ring =
+            upload ? service.SavedPart("/zuvo/person/add_ringLibZuvo.me", "upload")
+                   : TestEnvironment::DataHome() + "/VazoZedu/MyRing/" + ringName + ".kox";
+        const std::vector<double> inRing = RingBursts(ring);
+        const std::vector<double> inVox =
+            upload ? VoxBursts(service.SavedPart("/zuvo/person/add_ringLibZuvo.me", "vox"))
+                   : expected;
+        std::cout << "[ ring ] " << c.what << ": selection " << s << "-" << e << " ms, voice at "
+                  << v << " ms; expected "
+                  << Ms(expected) << ", ring " << Ms(inRing)
+                  << (upload ? ", vox " + Ms(inVox) : std::string()) << " ms\n";
+        ASSERT_EQ(inRing.size(), expected.size());
+        ASSERT_EQ(inVox.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(inRing[i], expected[i], 5) << "in the ring file";
+            EXPECT_NEAR(inVox[i], expected[i], 5) << "in the VOX";
+        }
+    }
 }
 
 } // namespace

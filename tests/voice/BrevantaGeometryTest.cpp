@@ -27,11 +27,13 @@ def rec_bytes(ms):
     b = int(88.2 * ms)
     return b - b % 4
 def voice_range(W, T, b, m, s, e):
-    v = block(W, T, b)
-    if not (v > 0 and s < m + v and m < e): return [0, 0]
-    a = min(rec_bytes(x_to_ms(W, T, max(s, m) - m)), b)
-    z = min(rec_bytes(x_to_ms(W, T, min(m + v, e) - m)), b)
-    return [a, max(z - a, 0)]
+    # times of the music: the voice plays from the block's time on
+    if not b: return [0, 0]
+    S, E, V = x_to_ms(W, T, s), x_to_ms(W, T, e), x_to_ms(W, T, m)
+    if E <= max(S, V): return [0, 0]
+    a = rec_bytes(max(S, V) - V)
+    z = min(rec_bytes(E - V), b)
+    return [a, z - a] if a < z else [0, 0]
 out = []
 for c in json.load(sys.stdin):
     W, T = c['w'], c['total']
@@ -66,6 +68,7 @@ TEST(BrevantaGeometry, MatchesAnIndependentModel)
     const Case cases[] = {
         {600, 360000, 12345, 882000, 40, 2, 41},
         {600, 360000, 0, 88200, 100, 50, 120},
+        {600, 360000, 0, 88200 * 20, 130, 50, 120}, // the block past the selection
         {813, 1002, 999, 44100, 10, 300, 500},
         {813, 59999, 59999, 2646000, 5, 1, 811},
         {3, 360000, 100, 88200, 1, 2, 41}, // one pixel of waveform

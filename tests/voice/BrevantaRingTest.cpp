@@ -154,8 +154,8 @@ TEST_F(BrevantaRing, ContentsHoldMusicVoiceOrBothInPlace)
     EXPECT_LT(ToneAmplitude(v, 22050), 100);
     EXPECT_NEAR(ToneAmplitude(SamplesOf(*music), 32000), 8000, 50);
 
-    // The mix less the music is the burst, 100 px after the selection start:
-    // 990 ms, as pixel distances count one pixel less.
+    // The mix less the music is the burst, where playback joins it: 1000 ms
+    // after the selection start (3000 ms against 2000 ms).
     const std::vector<int16_t> m = SamplesOf(*mix);
     const std::vector<int16_t> t = SamplesOf(*music);
     std::vector<int16_t> rest(m.size());
@@ -167,7 +167,7 @@ TEST_F(BrevantaRing, ContentsHoldMusicVoiceOrBothInPlace)
     const int first = static_cast<int>(
         std::find_if(rest.begin(), rest.end(), [](int16_t x) { return x != 0; }) - rest.begin());
     const auto [lag, r] = BestLag(rest, burst, std::max(first - 64, 0), first + 64);
-    EXPECT_EQ(lag, 990 * 32);
+    EXPECT_EQ(lag, 1000 * 32);
     EXPECT_GT(r, 0.99);
     EXPECT_NEAR(ToneAmplitude(m, 32000), 8000, 50) << "and the tone throughout";
 }
@@ -179,8 +179,8 @@ TEST_F(BrevantaRing, OnlyWhatTheSelectionHolds)
     uint32_t offset = 0;
     uint32_t length = 0;
     editor.GetVoiceRange(&offset, &length);
-    EXPECT_EQ(offset, 16756u); // 19 px of the block lie left: 190 ms
-    EXPECT_EQ(length, 44100u - 16756);
+    EXPECT_EQ(offset, 17640u); // its first 200 ms lie left
+    EXPECT_EQ(length, 44100u - 17640);
     const auto mix = editor.BuildRing(CBrevanta::kRingMix);
     const auto music = editor.BuildRing(CBrevanta::kRingMusic);
     ASSERT_TRUE(mix && music);
