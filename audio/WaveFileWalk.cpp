@@ -2,6 +2,7 @@
 
 #include "audio/G711.h"
 #include "audio/WaveHeader.h"
+#include "audio/WmaToWavConverter.h"
 
 #include <QFile>
 
@@ -153,6 +154,11 @@ bool IsChunk(const ChunkHeader& chunk, const char* id)
 // their "ds64" chunk.
 enum class RiffForms { kRiffOnly, kWith64BitForms };
 
+// Which format records a walk takes: the WAV readers refuse one that fails
+// their consistency check; a walk that measures what the decoder reads takes
+// any record of 16 bytes.
+enum class FormatRules { kReader, kAnyRecord };
+
 // A data chunk's size that means "to the end of the file": a writer that
 // streams leaves it so, as it cannot come back to fill it in.
 bool IsStreamedSize(uint32_t declared)
@@ -167,7 +173,8 @@ uint64_t WholeFrames(const WaveFormat& format, uint64_t size)
 }
 
 WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
-                    std::optional<WaveFormat>* formatWithoutData, RiffForms forms)
+                    std::optional<WaveFormat>* formatWithoutData, RiffForms forms,
+                    FormatRules rules)
 {
     if (formatWithoutData)
         formatWithoutData->reset();
@@ -243,7 +250,7 @@ WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
             !reader.Read(position + 8, record, sizeof record))
             return WaveWalkStatus::kRefused;
         format = ParseFormat(record);
-        if (!IsConsistentWaveFormat(format))
+        if (rules == FormatRules::kReader && !IsConsistentWaveFormat(format))
             return WaveWalkStatus::kRefused;
         sawFormat = true;
         position += 8 + uint64_t{chunk.size};
@@ -280,21 +287,38 @@ WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
     return WaveWalkStatus::kOk;
 }
 
-// Whether frames of format are measured by its block alignment as a decoder
-// reads them: PCM, float, G.711 and the extensible record, each with whole
-// bytes per sample and no padding between them. Compressed samples are not.
-bool FramesAreMeasured(const WaveFormat& format)
+// The bytes of one sample in format's data as the decoder reads them, or 0
+// when the record does not give them: compressed data, or a width the
+// decoder has no PCM reader for. PCM (under the plain or the extensible tag)
+// takes whole bytes, a G.711 code one byte whatever the bits field says.
+uint32_t DecodedSampleBytes(const WaveFormat& format)
 {
     constexpr uint16_t kFloat = 3;
     constexpr uint16_t kExtensible = 0xFFFE;
-    const uint16_t tag = format.formatTag;
-    if (tag != kWaveFormatPcm && tag != kFloat && tag != kWaveFormatAlaw &&
-        tag != kWaveFormatMulaw && tag != kExtensible)
-        return false;
     const uint16_t bits = format.bitsPerSample;
-    if (format.channels == 0 || bits == 0 || bits % 8 != 0 || bits > 64)
-        return false;
-    return format.blockAlign == uint32_t{format.channels} * (bits / 8);
+    switch (format.formatTag) {
+    case kWaveFormatAlaw:
+    case kWaveFormatMulaw:
+        return 1;
+    case kFloat:
+        return bits == 32 || bits == 64 ? bits / 8u : 0;
+    case kWaveFormatPcm:
+    case kExtensible:
+        return bits >= 1 && bits <= 32 ? (bits + 7u) / 8 : bits == 64 ? 8 : 0;
+    default:
+        return 0;
+    }
+}
+
+// Whether the headers give the frames of format as the decoder reads them:
+// samples of whole bytes, and a block alignment of exactly one frame, so
+// that the decoder's reads, each a whole number of blocks, split no frame.
+// The byte rate plays no part. Compressed samples are not measured.
+bool FramesAreMeasured(const WaveFormat& format)
+{
+    const uint32_t sampleBytes = DecodedSampleBytes(format);
+    return sampleBytes > 0 && format.channels > 0 &&
+           format.blockAlign == format.channels * sampleBytes;
 }
 
 } // namespace
@@ -319,7 +343,7 @@ bool IsConsistentWaveFormat(const WaveFormat& format)
 WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
                             std::optional<WaveFormat>* formatWithoutData)
 {
-    return Walk(path, onData, formatWithoutData, RiffForms::kRiffOnly);
+    return Walk(path, onData, formatWithoutData, RiffForms::kRiffOnly, FormatRules::kReader);
 }
 
 WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes, WaveFormat* clipFormat)
@@ -337,19 +361,29 @@ WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes, WaveFormat
         keptSize = size;
         return true;
     };
+    // What the decoder reads of a file the reader refuses, walked again with
+    // any record: a walk that fails keeps nothing to measure.
+    const auto walkDecoded = [&](RiffForms forms) {
+        readerTags = true;
+        kept.reset();
+        if (Walk(path, check, nullptr, forms, FormatRules::kAnyRecord) != WaveWalkStatus::kOk)
+            kept.reset();
+    };
     WaveOpening opening = WaveOpening::kRead;
     switch (WalkWaveFile(path, check)) {
     case WaveWalkStatus::kCannotOpen:
         return WaveOpening::kCannotOpen;
     case WaveWalkStatus::kNotRiff:
         // RF64 and BW64 are decoded; their length is told all the same.
-        readerTags = true;
-        kept.reset();
-        Walk(path, check, nullptr, RiffForms::kWith64BitForms);
+        walkDecoded(RiffForms::kWith64BitForms);
         opening = WaveOpening::kDecode;
         break;
     case WaveWalkStatus::kRefused:
-        return WaveOpening::kDecode;
+        // A record the reader's rules refuse (more bits, a byte rate that
+        // disagrees) is decoded, and measured all the same.
+        walkDecoded(RiffForms::kRiffOnly);
+        opening = WaveOpening::kDecode;
+        break;
     case WaveWalkStatus::kOk:
         if (!readerTags || (kept && kept->channels > 2))
             opening = WaveOpening::kDecode;
@@ -370,7 +404,11 @@ WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes, WaveFormat
             bytes *= 2;
         }
     } else {
-        format = MakePcmFormat(std::min<uint16_t>(kept->channels, 2), kept->samplesPerSec, 16);
+        const std::optional<WaveFormat> decoded =
+            WmaToWavConverter::DecodedFormat(kept->channels, kept->samplesPerSec);
+        if (!decoded)
+            return opening; // the decoder refuses it
+        format = *decoded;
         bytes = keptSize / kept->blockAlign * format.blockAlign;
     }
     if (bytes <= maxBytes)
