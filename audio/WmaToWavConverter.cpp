@@ -523,9 +523,10 @@ private:
         const int64_t fileBytes = avio_size(m_format->pb);
         if (bits > 0 && fileBytes > 0 && source->ch_layout.nb_channels > 0 &&
             source->sample_rate > 0)
-            seconds = std::min(seconds, static_cast<double>(fileBytes) * 8 /
-                                            (double{bits} * source->ch_layout.nb_channels) /
-                                            source->sample_rate);
+            seconds =
+                std::min(seconds, static_cast<double>(fileBytes) * 8 /
+                                      (static_cast<double>(bits) * source->ch_layout.nb_channels) /
+                                      source->sample_rate);
         return (seconds - 1.0) * m_pcm.avgBytesPerSec > static_cast<double>(m_maxDataBytes);
     }
 

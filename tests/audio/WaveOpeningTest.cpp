@@ -40,11 +40,20 @@ TEST(WaveOpening, EveryFormatWhoseFramesTheHeaderGivesIsMeasured)
 {
     const uint64_t kBig = 1500000000; // frames: sizes past 32 bits
     const Row rows[] = {
-        {"8-bit PCM, read as it is", {kWaveFormatPcm, 1, 8000, 8, 1}, Form::kRiff, Row::kActual,
+        {"8-bit PCM, read as it is",
+         {kWaveFormatPcm, 1, 8000, 8, 1},
+         Form::kRiff,
+         Row::kActual,
          WaveOpening::kRead},
-        {"16-bit PCM, read as it is", {kWaveFormatPcm, 2, 44100, 16, 4}, Form::kRiff,
-         Row::kActual, WaveOpening::kRead},
-        {"A-law, read and expanded", {kWaveFormatAlaw, 1, 8000, 8, 1}, Form::kRiff, Row::kActual,
+        {"16-bit PCM, read as it is",
+         {kWaveFormatPcm, 2, 44100, 16, 4},
+         Form::kRiff,
+         Row::kActual,
+         WaveOpening::kRead},
+        {"A-law, read and expanded",
+         {kWaveFormatAlaw, 1, 8000, 8, 1},
+         Form::kRiff,
+         Row::kActual,
          WaveOpening::kRead},
         {"24-bit PCM, plain tag", {kWaveFormatPcm, 2, 48000, 24, 6}},
         {"24-bit PCM, extensible tag", {kExtensibleTag, 2, 48000, 24, 6}},
@@ -56,17 +65,28 @@ TEST(WaveOpening, EveryFormatWhoseFramesTheHeaderGivesIsMeasured)
         {"six channels of 16 bits, mixed down to stereo", {kWaveFormatPcm, 6, 48000, 16, 12}},
         {"A-law of six channels, decoded", {kWaveFormatAlaw, 6, 8000, 8, 6}},
         {"16-bit PCM whose byte rate is off by 2", {kWaveFormatPcm, 2, 44100, 16, 4, 2}},
-        {"24-bit PCM, streamed (data size 0xFFFFFFFF)", {kWaveFormatPcm, 2, 48000, 24, 6},
-         Form::kRiff, UINT32_MAX},
-        {"16-bit PCM, data size 0", {kWaveFormatPcm, 2, 44100, 16, 4}, Form::kRiff, 0,
+        {"24-bit PCM, streamed (data size 0xFFFFFFFF)",
+         {kWaveFormatPcm, 2, 48000, 24, 6},
+         Form::kRiff,
+         UINT32_MAX},
+        {"16-bit PCM, data size 0",
+         {kWaveFormatPcm, 2, 44100, 16, 4},
+         Form::kRiff,
+         0,
          WaveOpening::kRead},
         {"16-bit RF64", {kWaveFormatPcm, 2, 44100, 16, 4}, Form::kRf64},
         {"24-bit RF64, plain tag", {kWaveFormatPcm, 2, 48000, 24, 6}, Form::kRf64},
-        {"RF64 whose ds64 states 2^62 bytes", {kWaveFormatPcm, 2, 44100, 16, 4}, Form::kRf64,
+        {"RF64 whose ds64 states 2^62 bytes",
+         {kWaveFormatPcm, 2, 44100, 16, 4},
+         Form::kRf64,
          uint64_t{1} << 62},
-        {"24-bit RF64 whose ds64 states 2^62 bytes", {kWaveFormatPcm, 2, 48000, 24, 6},
-         Form::kRf64, uint64_t{1} << 62},
-        {"a RIFF data size past the file's end", {kWaveFormatPcm, 2, 48000, 24, 6}, Form::kRiff,
+        {"24-bit RF64 whose ds64 states 2^62 bytes",
+         {kWaveFormatPcm, 2, 48000, 24, 6},
+         Form::kRf64,
+         uint64_t{1} << 62},
+        {"a RIFF data size past the file's end",
+         {kWaveFormatPcm, 2, 48000, 24, 6},
+         Form::kRiff,
          UINT32_MAX - 1},
     };
     for (const Row& row : rows) {
@@ -122,6 +142,60 @@ TEST(WaveOpening, FramesTheHeaderDoesNotGiveAreLeftToTheDecoder)
         EXPECT_EQ(ChooseWaveOpening(path, 1000), WaveOpening::kDecode);
     }
     QFile::remove(TestEnvironment::Home() + QStringLiteral("/opening.wav"));
+}
+
+// Files in which the decoder finds other samples than the WAV reader would:
+// the measure takes what the decoder takes, as many bytes as ffmpeg decodes.
+TEST(WaveOpening, TheDecodersChunksAreMeasured)
+{
+    // A chunk of its own, padded to an even length when pad is set.
+    const auto chunk = [](const char* id, const QByteArray& body, bool pad) {
+        QByteArray bytes = QByteArray(id, 4) + QByteArray(4, '\0') + body;
+        PutLittleEndian(bytes, 4, static_cast<uint64_t>(body.size()), 4);
+        if (pad && body.size() % 2)
+            bytes += '\0';
+        return bytes;
+    };
+    const auto record = [](const HandRecord& r) {
+        // The fmt chunk HandWrittenHeader writes, without its chunk header.
+        const QByteArray header = HandWrittenHeader(r, Form::kRiff, 0);
+        return header.mid(20, header.size() - 28);
+    };
+    const QByteArray samples(6000, '\x11');
+    const HandRecord mono24 = {kWaveFormatPcm, 1, 8000, 24, 3};
+    const HandRecord stereo8 = {kWaveFormatPcm, 2, 8000, 8, 2};
+    struct Case
+    {
+        const char* name;
+        QByteArray body; // behind "WAVE"
+    };
+    const Case cases[] = {
+        {"two records and two data chunks: the first record, the last data",
+         chunk("fmt ", record(mono24), true) + chunk("data", samples.left(3000), true) +
+             chunk("fmt ", record(stereo8), true) + chunk("data", samples, true)},
+        {"a chunk of odd size before the data, with its pad byte",
+         chunk("fmt ", record(mono24), true) + chunk("note", "odd", true) +
+             chunk("data", samples, true)},
+        {"the data before the record",
+         chunk("data", samples, true) + chunk("fmt ", record(mono24), true)},
+    };
+    const QString path = TestEnvironment::Home() + QStringLiteral("/chunks.wav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = "RIFF" + QByteArray(4, '\0') + "WAVE" + c.body;
+        PutLittleEndian(bytes, 4, static_cast<uint64_t>(bytes.size() - 8), 4);
+        ASSERT_TRUE(WriteSparseWave(path, bytes, 0));
+        Decoded ffmpeg;
+        ASSERT_TRUE(DecodeAsKept(path, ffmpeg));
+        const uint64_t decoded = static_cast<uint64_t>(ffmpeg.samples.size());
+        ASSERT_GT(decoded, 0u);
+        EXPECT_EQ(ChooseWaveOpening(path, decoded), WaveOpening::kDecode);
+        WaveFormat told;
+        EXPECT_EQ(ChooseWaveOpening(path, decoded - 1, &told), WaveOpening::kTooLong);
+        EXPECT_EQ(told, MakePcmFormat(static_cast<uint16_t>(ffmpeg.channels),
+                                      static_cast<uint32_t>(ffmpeg.rate), 16));
+    }
+    QFile::remove(path);
 }
 
 } // namespace

@@ -311,7 +311,8 @@ TEST(OpenTooLong, AWaveTheReaderRefusesIsMeasuredAsItDecodes)
     const Row rows[] = {
         {"24-bit PCM, plain tag", {kWaveFormatPcm, 1, 8000, 24, 3}, Form::kRiff},
         {"32-bit PCM, plain tag", {kWaveFormatPcm, 1, 8000, 32, 4}, Form::kRiff},
-        {"16-bit PCM whose byte rate is off by 2", {kWaveFormatPcm, 1, 8000, 16, 2, 2},
+        {"16-bit PCM whose byte rate is off by 2",
+         {kWaveFormatPcm, 1, 8000, 16, 2, 2},
          Form::kRiff},
         {"24-bit RF64, plain tag", {kWaveFormatPcm, 1, 8000, 24, 3}, Form::kRf64},
     };
@@ -329,9 +330,9 @@ TEST(OpenTooLong, AWaveTheReaderRefusesIsMeasuredAsItDecodes)
         EXPECT_EQ(open(path, &opened), QStringList()) << "at the limit";
         EXPECT_TRUE(opened);
 
-        ASSERT_TRUE(WriteSparseWave(
-            path, HandWrittenHeader(row.record, row.form, (frames + 1) * frame),
-            (frames + 1) * frame));
+        ASSERT_TRUE(WriteSparseWave(path,
+                                    HandWrittenHeader(row.record, row.form, (frames + 1) * frame),
+                                    (frames + 1) * frame));
         FolderCreations stores(CMappedTempFile::StoreFolder());
         ASSERT_TRUE(stores.IsWatching());
         EXPECT_EQ(open(path, &opened), QStringList{tooLong}) << "one frame past the limit";

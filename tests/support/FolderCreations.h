@@ -16,8 +16,7 @@
 class FolderCreations
 {
 public:
-    explicit FolderCreations(const QString& folder)
-        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    explicit FolderCreations(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         if (m_fd >= 0)
             m_watch = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),

@@ -121,8 +121,8 @@ QByteArray HandWrittenHeader(const HandRecord& r, Form form, uint64_t stated)
     PutLittleEndian(record, 0, r.tag, 2);
     PutLittleEndian(record, 2, r.channels, 2);
     PutLittleEndian(record, 4, r.rate, 4);
-    PutLittleEndian(record, 8, static_cast<uint64_t>(int64_t{r.rate} * r.blockAlign + r.byteRateOff),
-                    4);
+    PutLittleEndian(record, 8,
+                    static_cast<uint64_t>(int64_t{r.rate} * r.blockAlign + r.byteRateOff), 4);
     PutLittleEndian(record, 12, r.blockAlign, 2);
     PutLittleEndian(record, 14, r.bits, 2);
     if (r.tag == kExtensibleTag) {
