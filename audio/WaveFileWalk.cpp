@@ -323,7 +323,8 @@ std::optional<DecodedData> FindDecodedData(const QString& path)
         } else if (IsChunk(chunk, "data")) {
             dataOffset = position + 8;
             if (form64) {
-                next = dataEnd = *dataOffset + size64;
+                // Held to the file first: a stated size near 2^64 would wrap.
+                next = dataEnd = *dataOffset + std::min(size64, length - *dataOffset);
             } else if (IsStreamedSize(chunk.size)) {
                 dataEnd = UINT64_MAX;
                 break;
