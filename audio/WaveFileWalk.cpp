@@ -2,6 +2,7 @@
 
 #include "audio/G711.h"
 #include "audio/WaveHeader.h"
+#include "audio/WmaToWavConverter.h"
 
 #include <QFile>
 
@@ -148,11 +149,6 @@ bool IsChunk(const ChunkHeader& chunk, const char* id)
     return std::memcmp(chunk.id, id, 4) == 0;
 }
 
-// Which RIFF forms a walk takes: the WAV readers take "RIFF" only; the length
-// of the samples is also told for RF64 and BW64, whose 64-bit sizes stand in
-// their "ds64" chunk.
-enum class RiffForms { kRiffOnly, kWith64BitForms };
-
 // A data chunk's size that means "to the end of the file": a writer that
 // streams leaves it so, as it cannot come back to fill it in.
 bool IsStreamedSize(uint32_t declared)
@@ -166,31 +162,37 @@ uint64_t WholeFrames(const WaveFormat& format, uint64_t size)
     return format.blockAlign == 0 ? size : size - size % format.blockAlign;
 }
 
+// Opens path for reading when it is a regular file, and tells its length.
+// Non-blocking, so that a FIFO does not wait for a writer; anything but a
+// regular file is refused before a byte is read.
+int OpenRegularFile(const QString& path, uint64_t& length)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat info = {};
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    length = static_cast<uint64_t>(info.st_size);
+    return fd;
+}
+
 WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
-                    std::optional<WaveFormat>* formatWithoutData, RiffForms forms)
+                    std::optional<WaveFormat>* formatWithoutData)
 {
     if (formatWithoutData)
         formatWithoutData->reset();
-    // Non-blocking open so that a FIFO does not wait for a writer; anything
-    // but a regular file is refused before a byte is read.
-    const QByteArray native = QFile::encodeName(path);
-    const FileDescriptor file(
-        open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    uint64_t length = 0;
+    const FileDescriptor file(OpenRegularFile(path, length));
     if (file.Get() < 0)
         return WaveWalkStatus::kCannotOpen;
-    struct stat info = {};
-    if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return WaveWalkStatus::kCannotOpen;
     const int fd = file.Get();
-    const uint64_t length = static_cast<uint64_t>(info.st_size);
 
     uint8_t header[12];
     if (!ReadAllAt(fd, 0, header, 4))
         return WaveWalkStatus::kNotRiff;
-    const bool form64 =
-        forms == RiffForms::kWith64BitForms &&
-        (std::memcmp(header, "RF64", 4) == 0 || std::memcmp(header, "BW64", 4) == 0);
-    if (std::memcmp(header, "RIFF", 4) != 0 && !form64)
+    if (std::memcmp(header, "RIFF", 4) != 0)
         return WaveWalkStatus::kNotRiff;
     // The RIFF size is not used: the file's own length bounds the walk.
     if (!ReadAllAt(fd, 4, header + 4, 8) || std::memcmp(header + 8, "WAVE", 4) != 0)
@@ -202,17 +204,6 @@ WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
     ChunkReader reader(fd, length);
     uint64_t position = 12;
     ChunkHeader chunk;
-    // The 64-bit forms open with "ds64": the RIFF size, the data size and
-    // the sample count, each in 64 bits. Its data size is the data chunk's.
-    uint64_t size64 = 0;
-    if (form64) {
-        uint8_t sizes[24];
-        if (!reader.Header(position, chunk) || !IsChunk(chunk, "ds64") || chunk.size < 24 ||
-            !reader.Read(position + 8, sizes, sizeof sizes))
-            return WaveWalkStatus::kRefused;
-        size64 = uint64_t{LoadU32(sizes + 8)} | uint64_t{LoadU32(sizes + 12)} << 32;
-        position += 8 + uint64_t{chunk.size};
-    }
     bool sawFormat = false;
     bool sawData = false;
     WaveFormat format;
@@ -257,9 +248,7 @@ WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
                     position = reader.PassZeroHeaders(position);
                 continue;
             }
-            const uint64_t declared = form64                       ? size64
-                                      : IsStreamedSize(chunk.size) ? UINT64_MAX
-                                                                   : chunk.size;
+            const uint64_t declared = IsStreamedSize(chunk.size) ? UINT64_MAX : chunk.size;
             const uint64_t size = dataSize(position, declared);
             if (!onData(format, fd, position + 8, WholeFrames(format, size)))
                 return WaveWalkStatus::kRefused;
@@ -280,21 +269,110 @@ WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
     return WaveWalkStatus::kOk;
 }
 
-// Whether frames of format are measured by its block alignment as a decoder
-// reads them: PCM, float, G.711 and the extensible record, each with whole
-// bytes per sample and no padding between them. Compressed samples are not.
-bool FramesAreMeasured(const WaveFormat& format)
+// The samples the decoder takes from a file: their format record and their
+// bytes in the file.
+struct DecodedData
+{
+    WaveFormat format;
+    uint64_t size;
+};
+
+// Finds what the decoder (FFmpeg's WAV demuxer) takes from a RIFF, RF64 or
+// BW64 file, the way it finds it, which is not the WAV readers' way: the
+// first "fmt " chunk wins; each "data" chunk replaces the one before, and one
+// whose size says "the rest of the file" (0 or 0xFFFFFFFF) ends the walk; a
+// chunk of odd size is followed by a pad byte; in the 64-bit forms every
+// data chunk has the ds64 chunk's data size (the 64-bit forms open with
+// "ds64": the RIFF size, the data size and the sample count, each in 64
+// bits). Sizes count only the bytes present. None when the file holds no
+// record or no data chunk.
+std::optional<DecodedData> FindDecodedData(const QString& path)
+{
+    uint64_t length = 0;
+    const FileDescriptor file(OpenRegularFile(path, length));
+    uint8_t header[12];
+    if (file.Get() < 0 || !ReadAllAt(file.Get(), 0, header, sizeof header) ||
+        std::memcmp(header + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    const bool form64 = std::memcmp(header, "RF64", 4) == 0 || std::memcmp(header, "BW64", 4) == 0;
+    if (std::memcmp(header, "RIFF", 4) != 0 && !form64)
+        return std::nullopt;
+    ChunkReader reader(file.Get(), length);
+    ChunkHeader chunk;
+    uint64_t position = 12;
+    uint64_t size64 = 0;
+    if (form64) {
+        uint8_t sizes[24];
+        if (!reader.Header(position, chunk) || !IsChunk(chunk, "ds64") || chunk.size < 24 ||
+            !reader.Read(position + 8, sizes, sizeof sizes))
+            return std::nullopt;
+        size64 = uint64_t{LoadU32(sizes + 8)} | uint64_t{LoadU32(sizes + 12)} << 32;
+        position += 8 + uint64_t{chunk.size}; // no pad byte after ds64
+    }
+    std::optional<WaveFormat> format;
+    std::optional<uint64_t> dataOffset;
+    uint64_t dataEnd = 0;
+    while (reader.Header(position, chunk)) {
+        uint64_t next = position + 8 + uint64_t{chunk.size};
+        if (IsChunk(chunk, "fmt ") && !format) {
+            uint8_t record[kWaveFormatRecordSize];
+            if (chunk.size < kWaveFormatRecordSize ||
+                !reader.Read(position + 8, record, sizeof record))
+                return std::nullopt;
+            format = ParseFormat(record);
+        } else if (IsChunk(chunk, "data")) {
+            dataOffset = position + 8;
+            if (form64) {
+                // Held to the file first: a stated size near 2^64 would wrap.
+                next = dataEnd = *dataOffset + std::min(size64, length - *dataOffset);
+            } else if (IsStreamedSize(chunk.size)) {
+                dataEnd = UINT64_MAX;
+                break;
+            } else {
+                dataEnd = next;
+            }
+        }
+        if (next >= length)
+            break;
+        position = chunk.size == 0 ? reader.PassZeroHeaders(next) : next + (next & 1);
+    }
+    if (!format || !dataOffset || *dataOffset > length)
+        return std::nullopt;
+    return DecodedData{*format, std::min(dataEnd, length) - *dataOffset};
+}
+
+// The bytes of one sample in format's data as the decoder reads them, or 0
+// when the record does not give them: compressed data, or a width the
+// decoder has no PCM reader for. PCM (under the plain or the extensible tag)
+// takes whole bytes, a G.711 code one byte whatever the bits field says.
+uint32_t DecodedSampleBytes(const WaveFormat& format)
 {
     constexpr uint16_t kFloat = 3;
     constexpr uint16_t kExtensible = 0xFFFE;
-    const uint16_t tag = format.formatTag;
-    if (tag != kWaveFormatPcm && tag != kFloat && tag != kWaveFormatAlaw &&
-        tag != kWaveFormatMulaw && tag != kExtensible)
-        return false;
     const uint16_t bits = format.bitsPerSample;
-    if (format.channels == 0 || bits == 0 || bits % 8 != 0 || bits > 64)
-        return false;
-    return format.blockAlign == uint32_t{format.channels} * (bits / 8);
+    switch (format.formatTag) {
+    case kWaveFormatAlaw:
+    case kWaveFormatMulaw:
+        return 1;
+    case kFloat:
+        return bits == 32 || bits == 64 ? bits / 8u : 0;
+    case kWaveFormatPcm:
+    case kExtensible:
+        return bits >= 1 && bits <= 32 ? (bits + 7u) / 8 : bits == 64 ? 8 : 0;
+    default:
+        return 0;
+    }
+}
+
+// Whether the headers give the frames of format as the decoder reads them:
+// samples of whole bytes, and a block alignment of exactly one frame, so
+// that the decoder's reads, each a whole number of blocks, split no frame.
+// The byte rate plays no part. Compressed samples are not measured.
+bool FramesAreMeasured(const WaveFormat& format)
+{
+    const uint32_t sampleBytes = DecodedSampleBytes(format);
+    return sampleBytes > 0 && format.channels > 0 &&
+           format.blockAlign == format.channels * sampleBytes;
 }
 
 } // namespace
@@ -319,7 +397,7 @@ bool IsConsistentWaveFormat(const WaveFormat& format)
 WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
                             std::optional<WaveFormat>* formatWithoutData)
 {
-    return Walk(path, onData, formatWithoutData, RiffForms::kRiffOnly);
+    return Walk(path, onData, formatWithoutData);
 }
 
 WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes, WaveFormat* clipFormat)
@@ -343,13 +421,11 @@ WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes, WaveFormat
         return WaveOpening::kCannotOpen;
     case WaveWalkStatus::kNotRiff:
         // RF64 and BW64 are decoded; their length is told all the same.
-        readerTags = true;
-        kept.reset();
-        Walk(path, check, nullptr, RiffForms::kWith64BitForms);
+    case WaveWalkStatus::kRefused:
+        // So is a record the reader's rules refuse (more bits, a byte rate
+        // that disagrees).
         opening = WaveOpening::kDecode;
         break;
-    case WaveWalkStatus::kRefused:
-        return WaveOpening::kDecode;
     case WaveWalkStatus::kOk:
         if (!readerTags || (kept && kept->channels > 2))
             opening = WaveOpening::kDecode;
@@ -357,21 +433,30 @@ WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes, WaveFormat
             return WaveOpening::kDecodeNoSamples;
         break;
     }
-    if (!kept || !FramesAreMeasured(*kept))
-        return opening;
-
     // What the clip would hold: the reader keeps PCM as it is and expands
-    // G.711 to 16 bits; decoding gives 16 bits and at most two channels.
-    WaveFormat format = *kept;
-    uint64_t bytes = keptSize;
+    // G.711 to 16 bits; the decoder makes its own format of the samples it
+    // finds.
+    WaveFormat format;
+    uint64_t bytes = 0;
     if (opening == WaveOpening::kRead) {
+        if (!FramesAreMeasured(*kept))
+            return opening;
+        format = *kept;
+        bytes = keptSize;
         if (format.formatTag != kWaveFormatPcm) {
             ExpandedG711Format(*kept, format);
             bytes *= 2;
         }
     } else {
-        format = MakePcmFormat(std::min<uint16_t>(kept->channels, 2), kept->samplesPerSec, 16);
-        bytes = keptSize / kept->blockAlign * format.blockAlign;
+        const std::optional<DecodedData> data = FindDecodedData(path);
+        if (!data || !FramesAreMeasured(data->format))
+            return opening;
+        const std::optional<WaveFormat> decoded =
+            WmaToWavConverter::DecodedFormat(data->format.channels, data->format.samplesPerSec);
+        if (!decoded)
+            return opening; // the decoder refuses it
+        format = *decoded;
+        bytes = data->size / data->format.blockAlign * format.blockAlign;
     }
     if (bytes <= maxBytes)
         return opening;

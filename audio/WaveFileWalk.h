@@ -56,11 +56,16 @@ enum class WaveOpening {
 };
 
 // Walks path's headers (no samples are read) to choose. The samples a WAV
-// holds are known from its headers and the file's length (RF64 and BW64 state
-// theirs in the "ds64" chunk): when reading them, or decoding them to 16 bits
-// and at most two channels, would give more than maxBytes bytes, the answer is
-// kTooLong and clipFormat (when given) receives the format they would have had.
-// Samples of a format whose frames the headers do not measure (compressed
-// ones) are left to the decoder's own limit.
+// holds are known from its headers and the file's length: when reading them,
+// or decoding them to the decoder's format (WmaToWavConverter::DecodedFormat),
+// would give more than maxBytes bytes, the answer is kTooLong and clipFormat
+// (when given) receives the format they would have had. Samples that are
+// decoded are measured where the decoder finds them (its first format record
+// and last data chunk; RF64 and BW64 state their size in the "ds64" chunk),
+// a stated size counting only the bytes present: PCM of whole bytes per
+// sample under the plain or the extensible tag, float and G.711, whatever the
+// byte rate says, when the block alignment is one frame. Other samples
+// (compressed ones, frames the block alignment does not give) are left to the
+// decoder's own limit.
 WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes = UINT64_MAX,
                               WaveFormat* clipFormat = nullptr);

@@ -508,14 +508,25 @@ private:
     // which may be anything: it is reckoned in floating point, and a second
     // of it is let go, since a stated length may count the encoder's delay
     // and padding that decoding drops. A length the container does not
-    // state leaves the limit to the decoding.
+    // state leaves the limit to the decoding. Samples of a fixed width
+    // (PCM, G.711) count only as far as the file's bytes go: a WAV may state
+    // more than it holds, and then holds only what is there.
     bool StatesTooLong() const
     {
         const AVStream* audio = m_format->streams[m_index];
         if (audio->duration == AV_NOPTS_VALUE || audio->duration <= 0 ||
             audio->time_base.num <= 0 || audio->time_base.den <= 0)
             return false;
-        const double seconds = static_cast<double>(audio->duration) * av_q2d(audio->time_base);
+        double seconds = static_cast<double>(audio->duration) * av_q2d(audio->time_base);
+        const AVCodecParameters* source = audio->codecpar;
+        const int bits = av_get_exact_bits_per_sample(source->codec_id);
+        const int64_t fileBytes = avio_size(m_format->pb);
+        if (bits > 0 && fileBytes > 0 && source->ch_layout.nb_channels > 0 &&
+            source->sample_rate > 0)
+            seconds =
+                std::min(seconds, static_cast<double>(fileBytes) * 8 /
+                                      (static_cast<double>(bits) * source->ch_layout.nb_channels) /
+                                      source->sample_rate);
         return (seconds - 1.0) * m_pcm.avgBytesPerSec > static_cast<double>(m_maxDataBytes);
     }
 
@@ -557,16 +568,17 @@ private:
     {
         const int channels = m_frame->ch_layout.nb_channels;
         const int rate = m_frame->sample_rate;
-        if (uint64_t{static_cast<unsigned>(rate)} * 2 * 2 > UINT32_MAX)
+        const std::optional<WaveFormat> pcm = WmaToWavConverter::DecodedFormat(
+            static_cast<uint32_t>(channels), static_cast<uint32_t>(rate));
+        if (!pcm)
             return WmaToWavConverter::kUnreadableSource;
         // Clips hold mono or stereo: surround audio is mixed down to stereo.
-        if (channels > 2)
-            av_channel_layout_default(&m_outLayout, 2);
+        if (pcm->channels != channels)
+            av_channel_layout_default(&m_outLayout, pcm->channels);
         else
             UsableLayout(m_frame->ch_layout, &m_outLayout);
         m_outRate = rate;
-        m_pcm = MakePcmFormat(static_cast<uint16_t>(m_outLayout.nb_channels),
-                              static_cast<uint32_t>(rate), 16);
+        m_pcm = *pcm;
         if (StatesTooLong())
             return WmaToWavConverter::kTooLong;
         return target.Create(m_pcm);

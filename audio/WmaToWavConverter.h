@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,17 @@ public:
     // The most bytes of samples a WAV file holds (its RIFF length fits
     // 32 bits).
     static constexpr uint64_t kMaxDataBytes = UINT32_MAX - 36;
+
+    // The format audio of channels at rate decodes to: 16-bit PCM at that
+    // rate, more than two channels mixed down to stereo. None for a rate
+    // whose byte rate would not fit a WAV header: such audio is unreadable.
+    // What a file would hold once decoded is measured by the same rule.
+    static constexpr std::optional<WaveFormat> DecodedFormat(uint32_t channels, uint32_t rate)
+    {
+        if (channels == 0 || rate == 0 || uint64_t{rate} * 2 * 2 > UINT32_MAX)
+            return std::nullopt;
+        return MakePcmFormat(static_cast<uint16_t>(channels > 2 ? 2 : channels), rate, 16);
+    }
 
     WmaToWavConverter();
     ~WmaToWavConverter();

@@ -99,6 +99,44 @@ with open('rf64-over-4g.wav', 'wb') as f:
             struct.pack('<I', 0xFFFFFFFF))
 PY
 truncate -s +$((4 * 1024 * 1024 * 1024 + 400)) rf64-over-4g.wav
+# WAVs the WAV reader's rules refuse, which go to the decoder: 24-bit and
+# 32-bit PCM under the plain format tag, a 16-bit record whose byte rate is
+# off by 2 (all streamed, sizes 0xFFFFFFFF) and 24-bit RF64, each decoding to
+# more than a clip holds; 24-bit of 1.6 GB, more than Kelvo's music holds;
+# and a quarter second of RF64 whose ds64 chunk states 2^32 or 2^62 bytes.
+python3 - <<'PY'
+import math
+import struct
+
+def fmt(bits=16, channels=2, rate=48000, byte_rate_off=0):
+    align = channels * ((bits + 7) // 8)
+    return b'fmt ' + struct.pack('<IHHIIHH', 16, 1, channels, rate,
+                                 rate * align + byte_rate_off, align, bits)
+
+def streamed(name, record):
+    with open(name, 'wb') as f:
+        f.write(b'RIFF' + struct.pack('<I', 0xFFFFFFFF) + b'WAVE' + record + b'data' +
+                struct.pack('<I', 0xFFFFFFFF))
+
+def rf64(name, record, stated, frame, samples=b''):
+    ds64 = b'ds64' + struct.pack('<IQQQI', 28, 0xFFFFFFFFFFFFFFFF, stated, stated // frame, 0)
+    with open(name, 'wb') as f:
+        f.write(b'RF64' + struct.pack('<I', 0xFFFFFFFF) + b'WAVE' + ds64 + record + b'data' +
+                struct.pack('<I', 0xFFFFFFFF) + samples)
+
+streamed('s24-plain-6g.wav', fmt(24))
+streamed('s32-plain-9g.wav', fmt(32))
+streamed('s16-rate-off-6g.wav', fmt(16, rate=44100, byte_rate_off=2))
+streamed('s24-plain-1g6.wav', fmt(24))
+rf64('rf64-s24-6g.wav', fmt(24), 6442450890, 6)
+tone = b''.join(struct.pack('<h', int(8000 * math.sin(2 * math.pi * 440 * i / 8000)))
+                for i in range(2000))
+rf64('rf64-4k-states-2e32.wav', fmt(channels=1, rate=8000), 1 << 32, 2, tone)
+rf64('rf64-4k-states-2e62.wav', fmt(channels=1, rate=8000), 1 << 62, 2, tone)
+PY
+truncate -s +6442450890 s24-plain-6g.wav s16-rate-off-6g.wav rf64-s24-6g.wav
+truncate -s +9000000000 s32-plain-9g.wav
+truncate -s +1610612742 s24-plain-1g6.wav
 cp tone.mp3 junk-1g.mp3
 truncate -s +1G junk-1g.mp3
 # 6 h 40 min of 48 kHz stereo (4.6 GB of samples, past what a clip holds), a
@@ -114,8 +152,9 @@ ffmpeg -v error -stream_loop -1 -i minute.ogg -t 24000 -c copy 6h40.ogg
 
 # tone.wav first: what starting the tool and opening a plain file cost.
 inputs=(tone.wav chained-tags.mp3 noise-tail-1m.mp3 zero-tail.wav ffff-over-5g.wav junk-1g.mp3
-    data-before-fmt.wav 4g.wav streamed-7h.wav rf64-over-4g.wav 6h40-info.mp3 6h40-bare.mp3
-    6h40.ogg)
+    data-before-fmt.wav 4g.wav streamed-7h.wav rf64-over-4g.wav s24-plain-6g.wav s32-plain-9g.wav
+    s16-rate-off-6g.wav rf64-s24-6g.wav s24-plain-1g6.wav rf64-4k-states-2e32.wav
+    rf64-4k-states-2e62.wav 6h40-info.mp3 6h40-bare.mp3 6h40.ogg)
 printf '%-22s %-11s %6s %8s %7s %9s %9s %8s  %s\n' input tool status "wall s" "cpu s" \
     "peak MB" "disk MB" "left MB" message
 for input in "${inputs[@]}"; do

@@ -1,6 +1,9 @@
 // The open driver as a whole: identification, ring unpacking, decoding and
 // the WAV read, as the timeline opens a file the user chose.
 #include "audio/AudioFileLoader.h"
+#include "audio/AudioFileType.h"
+#include "audio/WaveDoc.h"
+#include "audio/WaveFileWalk.h"
 #include "fuzz/FuzzInput.h"
 
 #include <QCoreApplication>
@@ -23,8 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The first byte picks the name, since an ".mp3" name is read differently.
-    const QString name = size > 0 && (data[0] & 1) ? QStringLiteral("input.mp3")
-                                                   : QStringLiteral("input.wav");
+    const QString name =
+        size > 0 && (data[0] & 1) ? QStringLiteral("input.mp3") : QStringLiteral("input.wav");
     const QString source = FuzzInput::Write(data, size, name);
     AudioFileLoader::Result result =
         AudioFileLoader::Load(source, FuzzInput::Folder(), 0, nullptr);
@@ -33,7 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "broken: an open failed without a message\n");
         std::abort();
     }
-    if (result.clip)
-        (void)result.clip->GetDuration();
+    if (!result.clip)
+        return 0;
+    (void)result.clip->GetDuration();
+    // A WAV's headers never measure more than the decoder makes of it: with
+    // the limit at what it decoded to, it opens again.
+    char info[kAudioFileInfoSize] = {};
+    if (IdentifyAudioFile(source, info) == kAudioWave &&
+        ChooseWaveOpening(source) == WaveOpening::kDecode) {
+        const uint64_t bytes = result.clip->GetDataSize();
+        if (!AudioFileLoader::Load(source, FuzzInput::Folder(), 0, nullptr, bytes).clip) {
+            std::fprintf(stderr, "broken: a WAV is measured past what it decodes to\n");
+            std::abort();
+        }
+    }
     return 0;
 }

@@ -141,6 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool usable = read && clip->GetDataSize() > 0 &&
                         clip->GetDataSize() >= kept.blockAlign && kept.channels <= 2;
     Check((opening == WaveOpening::kRead) == usable, "the reader gets what it reads");
+    // Read or decoded, a frame takes at most twice its bytes in the file
+    // (8 bits or a G.711 code become 16), and a size the headers state
+    // counts only the bytes present: nothing passes twice the file's size.
+    Check(ChooseWaveOpening(path, 2 * uint64_t{size}) != WaveOpening::kTooLong,
+          "the headers measure only the bytes present");
     // The headers measure what the reader reads: a limit one byte short of
     // it refuses the file as too long, in the clip's format.
     if (usable) {

@@ -2,6 +2,7 @@
 #include "audio/WaveDoc.h"
 #include "audio/WmaToWavConverter.h"
 #include "tests/audio/EncodedFixtures.h"
+#include "tests/support/OpenFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -666,6 +667,33 @@ TEST(WmaToWavConverter, AudioPastTheLimitIsTooLong)
     EXPECT_EQ(FolderEntries(folder), QStringList());
     EXPECT_EQ(converter.Convert(mp3, target, bytes), S_OK);
     EXPECT_EQ(ReadWav(target).dataSize, bytes);
+}
+
+// A WAV may state more samples than it holds (an RF64 file whose ds64 chunk
+// states a length and a frame count): only the bytes present count against
+// the limit, and it decodes to what it holds, as ffmpeg reads it.
+TEST(WmaToWavConverter, AStatedLengthPastTheFileCountsWhatItHolds)
+{
+    using namespace OpenFixtures;
+    const QString folder = PathOf("out");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString source = PathOf("states-more.wav");
+    const QString target = folder + "/out.wav";
+    // A quarter second of 8-kHz mono.
+    const uint64_t held = 4000;
+    for (const uint64_t stated :
+         {uint64_t{1} << 32, (uint64_t{1} << 32) + 400, uint64_t{1} << 62}) {
+        SCOPED_TRACE(stated);
+        ASSERT_TRUE(WriteSparseWave(
+            source, HandWrittenHeader({kWaveFormatPcm, 1, 8000, 16, 2}, Form::kRf64, stated),
+            held));
+        Decoded ffmpeg;
+        ASSERT_TRUE(DecodeAsKept(source, ffmpeg));
+        ASSERT_EQ(ffmpeg.samples.size(), static_cast<qsizetype>(held));
+        WmaToWavConverter converter;
+        ASSERT_EQ(converter.Convert(source, target, uint64_t{1} << 30), S_OK);
+        EXPECT_EQ(ReadWav(target).dataSize, held);
+    }
 }
 
 // Damage after a readable start: the converter either fails cleanly or

@@ -7,6 +7,7 @@
 #include "editor/MainFrame.h"
 #include "editor/WaveCtrl.h"
 #include "platform/WorkingFolder.h"
+#include "tests/support/FolderCreations.h"
 #include "tests/support/OpenFixtures.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TestEnvironment.h"
@@ -253,11 +254,14 @@ TEST(OpenTooLong, AWaveIsMeasuredBeforeItIsRead)
         // fixture is what it says.
         EXPECT_GT(ProbedSeconds(c.path) * c.bytesPerSecond, 4294967259.0) << "ffprobe";
         const QStringList storesBefore = Entries(stores);
+        FolderCreations created(stores);
+        ASSERT_TRUE(created.IsWatching());
         sink.messages.clear();
         const int tracks = ctrl->GetTrackCount();
         ctrl->OpenAudioToNewTrack(c.path);
         ASSERT_TRUE(TestEnvironment::WaitFor(
             [&] { return !sink.messages.isEmpty() || ctrl->GetTrackCount() > tracks; }, 60000));
+        EXPECT_EQ(created.Take(), QStringList()) << "refused before a sample store was made";
         EXPECT_EQ(
             sink.messages,
             QStringList{QStringLiteral("音乐太长，编辑器无法打开！这种格式的音乐最长约%1分钟。")
@@ -268,6 +272,84 @@ TEST(OpenTooLong, AWaveIsMeasuredBeforeItIsRead)
             [] { return Entries(WorkingFolder::Path()).filter("job-").isEmpty(); }, 10000));
         QFile::remove(c.path);
     }
+    EXPECT_EQ(app.ExitInstance(0), 0);
+}
+
+// A WAV the reader's rules refuse goes through the decoder, and its headers
+// measure it as the decoder makes it: music exactly as long as a clip may
+// hold opens, one frame more is refused before a sample is decoded (no
+// sample store is made for it, even for a moment), and a file that states
+// more than it holds opens with what it holds.
+TEST(OpenTooLong, AWaveTheReaderRefusesIsMeasuredAsItDecodes)
+{
+    using namespace OpenFixtures;
+    RecordingSink sink;
+    CBrevantaApp app(sink);
+    ASSERT_EQ(app.InitInstance({}), CBrevantaApp::Start::Run);
+    CWaveCtrl* ctrl = app.MainFrame()->WaveCtrl();
+    // Two minutes of 16-bit 8-kHz mono, what these files decode to.
+    const uint64_t limit = 2 * 60 * 16000;
+    ctrl->SetDecodeLimit(limit);
+    const QString tooLong =
+        QStringLiteral("音乐太长，编辑器无法打开！这种格式的音乐最长约2分钟。");
+    // Opens path; the messages it gave, and whether a track came of it.
+    const auto open = [&](const QString& path, bool* opened) {
+        sink.messages.clear();
+        const int tracks = ctrl->GetTrackCount();
+        ctrl->OpenAudioToNewTrack(path);
+        const bool done = TestEnvironment::WaitFor(
+            [&] { return !sink.messages.isEmpty() || ctrl->GetTrackCount() > tracks; }, 60000);
+        *opened = done && ctrl->GetTrackCount() > tracks;
+        return sink.messages;
+    };
+    struct Row
+    {
+        const char* name;
+        HandRecord record;
+        Form form;
+    };
+    const Row rows[] = {
+        {"24-bit PCM, plain tag", {kWaveFormatPcm, 1, 8000, 24, 3}, Form::kRiff},
+        {"32-bit PCM, plain tag", {kWaveFormatPcm, 1, 8000, 32, 4}, Form::kRiff},
+        {"16-bit PCM whose byte rate is off by 2",
+         {kWaveFormatPcm, 1, 8000, 16, 2, 2},
+         Form::kRiff},
+        {"24-bit RF64, plain tag", {kWaveFormatPcm, 1, 8000, 24, 3}, Form::kRf64},
+    };
+    const QString path = PathOf("refused.wav");
+    const uint64_t frames = limit / 2;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const uint64_t frame = row.record.blockAlign;
+        ASSERT_TRUE(WriteSparseWave(path, HandWrittenHeader(row.record, row.form, frames * frame),
+                                    frames * frame));
+        Decoded ffmpeg;
+        ASSERT_TRUE(DecodeAsKept(path, ffmpeg));
+        ASSERT_EQ(static_cast<uint64_t>(ffmpeg.samples.size()), limit) << "ffmpeg's decoding";
+        bool opened = false;
+        EXPECT_EQ(open(path, &opened), QStringList()) << "at the limit";
+        EXPECT_TRUE(opened);
+
+        ASSERT_TRUE(WriteSparseWave(path,
+                                    HandWrittenHeader(row.record, row.form, (frames + 1) * frame),
+                                    (frames + 1) * frame));
+        FolderCreations stores(CMappedTempFile::StoreFolder());
+        ASSERT_TRUE(stores.IsWatching());
+        EXPECT_EQ(open(path, &opened), QStringList{tooLong}) << "one frame past the limit";
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(stores.Take(), QStringList()) << "no sample store was made";
+    }
+
+    // A quarter second of samples behind a ds64 chunk that states more.
+    for (const uint64_t stated : {uint64_t{1} << 32, uint64_t{1} << 62}) {
+        SCOPED_TRACE(stated);
+        ASSERT_TRUE(WriteSparseWave(
+            path, HandWrittenHeader({kWaveFormatPcm, 1, 8000, 16, 2}, Form::kRf64, stated), 4000));
+        bool opened = false;
+        EXPECT_EQ(open(path, &opened), QStringList());
+        EXPECT_TRUE(opened);
+    }
+    QFile::remove(path);
     EXPECT_EQ(app.ExitInstance(0), 0);
 }
 

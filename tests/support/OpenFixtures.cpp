@@ -115,6 +115,50 @@ void PutLittleEndian(QByteArray& bytes, qsizetype offset, uint64_t value, int wi
         bytes[offset + i] = char(value >> (8 * i));
 }
 
+QByteArray HandWrittenHeader(const HandRecord& r, Form form, uint64_t stated)
+{
+    QByteArray record(16, '\0');
+    PutLittleEndian(record, 0, r.tag, 2);
+    PutLittleEndian(record, 2, r.channels, 2);
+    PutLittleEndian(record, 4, r.rate, 4);
+    PutLittleEndian(record, 8,
+                    static_cast<uint64_t>(int64_t{r.rate} * r.blockAlign + r.byteRateOff), 4);
+    PutLittleEndian(record, 12, r.blockAlign, 2);
+    PutLittleEndian(record, 14, r.bits, 2);
+    if (r.tag == kExtensibleTag) {
+        QByteArray extension(24, '\0');
+        PutLittleEndian(extension, 0, 22, 2);     // extra bytes
+        PutLittleEndian(extension, 2, r.bits, 2); // valid bits
+        PutLittleEndian(extension, 8, 1, 2);      // subformat: PCM
+        extension.replace(10, 14, QByteArray::fromHex("000000001000800000aa00389b71"));
+        record += extension;
+    }
+    QByteArray header = "RIFF" + QByteArray(4, '\0') + "WAVE";
+    if (form == Form::kRf64) {
+        header.replace(0, 4, "RF64");
+        QByteArray ds64 = "ds64" + QByteArray(32, '\0');
+        PutLittleEndian(ds64, 4, 28, 4);
+        PutLittleEndian(ds64, 8, UINT64_MAX, 8); // RIFF size: not used
+        PutLittleEndian(ds64, 16, stated, 8);
+        PutLittleEndian(ds64, 24, r.blockAlign ? stated / r.blockAlign : 0, 8);
+        header += ds64;
+    }
+    QByteArray chunk = "fmt " + QByteArray(4, '\0');
+    PutLittleEndian(chunk, 4, static_cast<uint64_t>(record.size()), 4);
+    header += chunk + record + "data" + QByteArray(4, '\0');
+    PutLittleEndian(header, 4, UINT32_MAX, 4);
+    PutLittleEndian(header, header.size() - 4, form == Form::kRf64 ? UINT32_MAX : stated, 4);
+    return header;
+}
+
+bool WriteSparseWave(const QString& path, const QByteArray& header, uint64_t data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(header) == header.size() &&
+           file.resize(header.size() + static_cast<qint64>(data));
+}
+
 QString MakeWaveLayout(const WaveLayout& layout, const QString& folder)
 {
     const QString path = folder + '/' + QString::fromLatin1(layout.fileName);

@@ -32,6 +32,28 @@ const std::vector<WaveLayout>& WaveLayouts();
 // as the header fields of the files are edited.
 void PutLittleEndian(QByteArray& bytes, qsizetype offset, uint64_t value, int width);
 
+// A WAV header written by hand, for files no tool writes: the 16-byte
+// format record (40 bytes under the extensible tag, with the PCM subformat)
+// and a data chunk that states stated bytes, or in the RF64 form a ds64 chunk
+// that states them with their frames and a data chunk of 0xFFFFFFFF.
+struct HandRecord
+{
+    uint16_t tag;
+    uint16_t channels;
+    uint32_t rate;
+    uint16_t bits;
+    uint16_t blockAlign;
+    int byteRateOff = 0; // added to the byte rate the record states
+};
+constexpr uint16_t kFloatTag = 3;
+constexpr uint16_t kExtensibleTag = 0xFFFE;
+enum class Form { kRiff, kRf64 };
+QByteArray HandWrittenHeader(const HandRecord& record, Form form, uint64_t stated);
+
+// Writes header to path and grows the file by data bytes of samples, a hole
+// of the file that takes no disk. False on failure.
+bool WriteSparseWave(const QString& path, const QByteArray& header, uint64_t data);
+
 // Makes layout in folder; its path, or empty on failure.
 QString MakeWaveLayout(const WaveLayout& layout, const QString& folder);
 
