@@ -1,6 +1,7 @@
 #include "skin/ThemeImageCache.h"
 
 #include "skin/EnBitmap.h"
+#include "skin/JpegScans.h"
 #include "skin/ThemeImage.h"
 #include "skin/ThemeSize.h"
 
@@ -116,6 +117,11 @@ bool IsThemeFormat(const QByteArray& format)
            format == "gif" || format == "ico";
 }
 
+bool IsJpeg(const QByteArray& format)
+{
+    return format == "jpeg" || format == "jpg";
+}
+
 qint64 Pixels(const QSize& size)
 {
     return qint64(size.width()) * size.height();
@@ -160,6 +166,10 @@ Decoded Decode(QByteArray bytes, ColorRef background, qint64 allowance)
     // tells its size only then).
     if (reader.size().isValid() && !fits(reader.size()))
         return refuse(reader.size());
+    // So is a file whose decoding would cost far more than its pixels do,
+    // whatever the allowance.
+    if (IsJpeg(reader.format()) && JpegScans::Passes(bytes, kMostJpegPasses) > kMostJpegPasses)
+        return {};
     ++decodes;
     const QImage decoded = reader.read();
     if (decoded.isNull())

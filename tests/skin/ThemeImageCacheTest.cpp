@@ -8,16 +8,19 @@
 #include "skin/TabCtrl.h"
 #include "skin/ThemeImageCache.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -232,6 +235,95 @@ TEST(ThemeImageCacheTest, ImagesPastTheThemesBudgetAreRefusedAsUnreadable)
         EXPECT_EQ(theme.PixelsHeld(), kScreen);
         EXPECT_EQ(alone.LoadImage(theme.dir.filePath(c.listImage), 0),
                   QLatin1String(c.listImage) == QLatin1String("c.png"));
+    }
+}
+
+// A progressive JPEG of width x height whose scans hold no data: each scan
+// codes the DC of all components (one pass over each component's blocks), as
+// a file made to cost decoding work does.
+QByteArray EmptyScansJpeg(int width, int height, int components, int scans)
+{
+    const auto segment = [](char marker, const QByteArray& body) {
+        const int length = int(body.size()) + 2;
+        return QByteArray("\xff") + marker + char(length >> 8) + char(length & 0xFF) + body;
+    };
+    QByteArray frame("\x08", 1);
+    frame += char(height >> 8);
+    frame += char(height & 0xFF);
+    frame += char(width >> 8);
+    frame += char(width & 0xFF);
+    frame += char(components);
+    QByteArray scan(1, char(components));
+    for (int c = 1; c <= components; ++c) {
+        frame += QByteArray(1, char(c)) + '\x11' + '\0'; // 1 x 1 sampling, table 0
+        scan += QByteArray(1, char(c)) + '\0';           // DC table 0
+    }
+    scan += QByteArray(3, '\0'); // DC, first pass
+    QByteArray dc(17, '\0');
+    dc[1] = 1; // one code of length 1, for category 0
+    QByteArray jpeg("\xff\xd8");
+    jpeg += segment('\xdb', QByteArray(1, '\0') + QByteArray(64, '\1'));
+    jpeg += segment('\xc2', frame);
+    jpeg += segment('\xc4', dc + QByteArray(1, '\0'));
+    for (int i = 0; i < scans; ++i)
+        jpeg += segment('\xda', scan);
+    return jpeg + "\xff\xd9";
+}
+
+// A progressive JPEG as the platform's encoder writes one.
+QByteArray EncodedJpeg(QImage::Format format)
+{
+    QImage image(320, 200, format);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image));
+    EXPECT_TRUE(bytes.contains("\xff\xc2")) << "not progressive";
+    return bytes;
+}
+
+// A JPEG whose scans would make its decoding cost far more than its pixels is
+// refused before it is decoded, as an image past the size limit is: a grey 8K
+// screen of 1000 empty scans (10 KiB) named by every key of a dialog is never
+// decoded. What encoders write still loads.
+TEST(ThemeImageCacheTest, JpegsOfMoreScansThanEncodersWriteAreRefusedUndecoded)
+{
+    const int most = ThemeImageCache::kMostJpegPasses;
+    struct Case
+    {
+        const char* name;
+        std::function<QByteArray()> bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"an encoder's colour", [] { return EncodedJpeg(QImage::Format_RGB32); }, true},
+        {"an encoder's grey", [] { return EncodedJpeg(QImage::Format_Grayscale8); }, true},
+        {"1000 empty scans of an 8K screen",
+         [] { return EmptyScansJpeg(kWidth, kHeight, 1, 1000); }, false},
+        {"as many passes as allowed", [=] { return EmptyScansJpeg(64, 48, 1, most); }, true},
+        {"one pass more", [=] { return EmptyScansJpeg(64, 48, 1, most + 1); }, false},
+        {"colour scans, three passes each, as many as allowed",
+         [=] { return EmptyScansJpeg(64, 48, 3, most / 3); }, true},
+        {"colour scans, one more", [=] { return EmptyScansJpeg(64, 48, 3, most / 3 + 1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Theme theme;
+        QFile file(theme.dir.filePath("image.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes());
+        file.close();
+        theme.Ini("image.jpg", "image.jpg", "image.jpg");
+
+        const qint64 before = ThemeImageCache::DecodeCount();
+        SkinnedDialog skinned(theme.Path());
+        EXPECT_EQ(skinned.Slider()->IsLoaded(), c.loads);
+        EXPECT_EQ(skinned.Tab()->IsLoaded(), c.loads);
+        EXPECT_EQ(skinned.List()->Skin().loaded, c.loads);
+        EXPECT_EQ(ThemeImageCache::DecodeCount() - before, c.loads ? 1 : 0);
     }
 }
 
