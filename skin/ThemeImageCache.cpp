@@ -2,6 +2,7 @@
 
 #include "skin/EnBitmap.h"
 #include "skin/JpegScans.h"
+#include "skin/PngTexts.h"
 #include "skin/ThemeImage.h"
 #include "skin/ThemeSize.h"
 
@@ -117,9 +118,14 @@ bool IsThemeFormat(const QByteArray& format)
            format == "gif" || format == "ico";
 }
 
-bool IsJpeg(const QByteArray& format)
+// True when decoding the bytes would cost far more than their pixels do.
+bool CostsPastItsPixels(const QByteArray& bytes, const QByteArray& format)
 {
-    return format == "jpeg" || format == "jpg";
+    if (format == "jpeg" || format == "jpg")
+        return JpegScans::Passes(bytes, kMostJpegPasses) > kMostJpegPasses;
+    const qsizetype png = format == "png" ? 0 : format == "ico" ? PngTexts::InIcon(bytes) : -1;
+    return png >= 0 &&
+           PngTexts::Compressed(bytes, png, kMostPngCompressedTexts) > kMostPngCompressedTexts;
 }
 
 qint64 Pixels(const QSize& size)
@@ -152,6 +158,11 @@ Decoded Decode(QByteArray bytes, ColorRef background, qint64 allowance)
     reader.setAutoTransform(false);
     if (!IsThemeFormat(reader.format()))
         return {};
+    // A file whose decoding would cost far more than its pixels do is
+    // refused whatever the allowance, before any of it is read (reading a
+    // PNG's size inflates its texts already).
+    if (CostsPastItsPixels(bytes, reader.format()))
+        return {};
     // Refused, and what a larger allowance would change.
     const auto refuse = [&](const QSize& size) {
         Decoded refused;
@@ -166,10 +177,6 @@ Decoded Decode(QByteArray bytes, ColorRef background, qint64 allowance)
     // tells its size only then).
     if (reader.size().isValid() && !fits(reader.size()))
         return refuse(reader.size());
-    // So is a file whose decoding would cost far more than its pixels do,
-    // whatever the allowance.
-    if (IsJpeg(reader.format()) && JpegScans::Passes(bytes, kMostJpegPasses) > kMostJpegPasses)
-        return {};
     ++decodes;
     const QImage decoded = reader.read();
     if (decoded.isNull())

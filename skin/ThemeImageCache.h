@@ -33,6 +33,11 @@ constexpr qint64 kImagePixelLimit = qint64(7680) * 4320;
 // 14 for colour and 24 for four channels, a baseline file one a component;
 // 64 of an 8K screen take about a third of a second.
 constexpr int kMostJpegPasses = 64;
+// The most compressed texts a PNG (or the PNG in an icon) may hold. The
+// decoder inflates each, up to some 8 MB apiece, to read even a one-pixel
+// image: 100 of them in 770 KB take 1.7 s. Encoders write a few (a comment,
+// an Exif or XMP profile); 8 take about a sixth of a second.
+constexpr int kMostPngCompressedTexts = 8;
 // The most pixels (4 bytes each) one folder's images may hold at once: two of
 // the largest images, some four hundred times what the shipped themes hold.
 constexpr qint64 kPixelBudget = 2 * kImagePixelLimit;

@@ -285,13 +285,43 @@ QByteArray EncodedJpeg(QImage::Format format)
     return bytes;
 }
 
-// A JPEG whose scans would make its decoding cost far more than its pixels is
-// refused before it is decoded, as an image past the size limit is: a grey 8K
-// screen of 1000 empty scans (10 KiB) named by every key of a dialog is never
-// decoded. What encoders write still loads.
-TEST(ThemeImageCacheTest, JpegsOfMoreScansThanEncodersWriteAreRefusedUndecoded)
+// A PNG of texts long enough that the encoder compresses each.
+QByteArray PngOfTexts(int texts)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    for (int i = 0; i < texts; ++i)
+        image.setText(QStringLiteral("key%1").arg(i), QString(200, QLatin1Char('a' + i % 26)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    EXPECT_EQ(bytes.count("zTXt"), texts);
+    return bytes;
+}
+
+// An icon file whose one image is the PNG.
+QByteArray IconOf(const QByteArray& png)
+{
+    QByteArray icon("\0\0\1\0\1\0", 6);
+    const char entry[] = {4, 4, 0, 0, 1, 0, 32, 0};
+    icon.append(entry, sizeof entry);
+    for (const quint32 value : {quint32(png.size()), quint32(22)}) {
+        for (int shift = 0; shift < 32; shift += 8)
+            icon += char((value >> shift) & 0xFF);
+    }
+    return icon + png;
+}
+
+// A file whose decoding would cost far more than its pixels is refused before
+// it is decoded, as an image past the size limit is: a grey 8K screen of 1000
+// empty JPEG scans (10 KiB) named by every key of a dialog is never decoded,
+// nor is a PNG, alone or in an icon, with more compressed texts than encoders
+// write. What encoders write still loads.
+TEST(ThemeImageCacheTest, ImagesThatCostFarMoreToDecodeThanTheirPixelsAreRefusedUndecoded)
 {
     const int most = ThemeImageCache::kMostJpegPasses;
+    const int texts = ThemeImageCache::kMostPngCompressedTexts;
     struct Case
     {
         const char* name;
@@ -308,15 +338,19 @@ TEST(ThemeImageCacheTest, JpegsOfMoreScansThanEncodersWriteAreRefusedUndecoded)
         {"colour scans, three passes each, as many as allowed",
          [=] { return EmptyScansJpeg(64, 48, 3, most / 3); }, true},
         {"colour scans, one more", [=] { return EmptyScansJpeg(64, 48, 3, most / 3 + 1); }, false},
+        {"a PNG of as many compressed texts as allowed", [=] { return PngOfTexts(texts); }, true},
+        {"a PNG of one more", [=] { return PngOfTexts(texts + 1); }, false},
+        {"that PNG as an icon", [=] { return IconOf(PngOfTexts(texts)); }, true},
+        {"the PNG of one more as an icon", [=] { return IconOf(PngOfTexts(texts + 1)); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Theme theme;
-        QFile file(theme.dir.filePath("image.jpg"));
+        QFile file(theme.dir.filePath("image.bin"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.bytes());
         file.close();
-        theme.Ini("image.jpg", "image.jpg", "image.jpg");
+        theme.Ini("image.bin", "image.bin", "image.bin");
 
         const qint64 before = ThemeImageCache::DecodeCount();
         SkinnedDialog skinned(theme.Path());
