@@ -31,7 +31,7 @@ constexpr qint64 kImagePixelLimit = qint64(7680) * 4320;
 // pass however few bytes its scan holds, so a few KiB of empty scans can ask
 // for seconds of work. Encoders' progressive scripts make 6 passes for grey,
 // 14 for colour and 24 for four channels, a baseline file one a component;
-// 64 of an 8K screen take about a third of a second.
+// a grey 8K screen of 64 scans decodes in a third of a second, of 1000 in 6 s.
 constexpr int kMostJpegPasses = 64;
 // The most compressed texts a PNG (or the PNG in an icon) may hold. The
 // decoder inflates each, up to some 8 MB apiece, to read even a one-pixel
