@@ -1,6 +1,8 @@
 #include "skin/ThemeImageCache.h"
 
 #include "skin/EnBitmap.h"
+#include "skin/JpegScans.h"
+#include "skin/PngTexts.h"
 #include "skin/ThemeImage.h"
 #include "skin/ThemeSize.h"
 
@@ -116,6 +118,16 @@ bool IsThemeFormat(const QByteArray& format)
            format == "gif" || format == "ico";
 }
 
+// True when decoding the bytes would cost far more than their pixels do.
+bool CostsPastItsPixels(const QByteArray& bytes, const QByteArray& format)
+{
+    if (format == "jpeg" || format == "jpg")
+        return JpegScans::Passes(bytes, kMostJpegPasses) > kMostJpegPasses;
+    const qsizetype png = format == "png" ? 0 : format == "ico" ? PngTexts::InIcon(bytes) : -1;
+    return png >= 0 &&
+           PngTexts::Compressed(bytes, png, kMostPngCompressedTexts) > kMostPngCompressedTexts;
+}
+
 qint64 Pixels(const QSize& size)
 {
     return qint64(size.width()) * size.height();
@@ -145,6 +157,11 @@ Decoded Decode(QByteArray bytes, ColorRef background, qint64 allowance)
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
     if (!IsThemeFormat(reader.format()))
+        return {};
+    // A file whose decoding would cost far more than its pixels do is
+    // refused whatever the allowance, before any of it is read (reading a
+    // PNG's size inflates its texts already).
+    if (CostsPastItsPixels(bytes, reader.format()))
         return {};
     // Refused, and what a larger allowance would change.
     const auto refuse = [&](const QSize& size) {

@@ -26,6 +26,18 @@ namespace ThemeImageCache {
 
 // The most pixels one image may have: those of the largest screens (8K).
 constexpr qint64 kImagePixelLimit = qint64(7680) * 4320;
+// The most passes over a component's blocks a JPEG's scans may ask for (a
+// scan of three components makes three). A progressive decoder makes each
+// pass however few bytes its scan holds, so a few KiB of empty scans can ask
+// for seconds of work. Encoders' progressive scripts make 6 passes for grey,
+// 14 for colour and 24 for four channels, a baseline file one a component;
+// a grey 8K screen of 64 scans decodes in a third of a second, of 1000 in 6 s.
+constexpr int kMostJpegPasses = 64;
+// The most compressed texts a PNG (or the PNG in an icon) may hold. The
+// decoder inflates each, up to some 8 MB apiece, to read even a one-pixel
+// image: 100 of them in 770 KB take 1.7 s. Encoders write a few (a comment,
+// an Exif or XMP profile); 8 take about a sixth of a second.
+constexpr int kMostPngCompressedTexts = 8;
 // The most pixels (4 bytes each) one folder's images may hold at once: two of
 // the largest images, some four hundred times what the shipped themes hold.
 constexpr qint64 kPixelBudget = 2 * kImagePixelLimit;

@@ -313,6 +313,37 @@ for target in fuzz_skin_controls fuzz_theme; do
         >"$out/$target/mono-8k-three-images.png"
 done
 
+# Progressive grey JPEGs of an 8K screen whose scans hold no data, 6000 scans
+# (60 KB) and 1000: each scan costs the decoder a pass over every block. And a
+# one-pixel PNG of 12 texts, each inflating to 4 MB. Named by the frame's
+# dialog image, and by every image key of both shipped themes.
+python3 - "$work" <<'PY'
+import struct, sys, zlib
+def segment(marker, body):
+    return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+for scans in (6000, 1000):
+    jpeg = (b"\xff\xd8" + segment(0xDB, b"\0" + b"\1" * 64)
+            + segment(0xC2, struct.pack(">BHHB", 8, 4320, 7680, 1) + b"\1\x11\0")
+            + segment(0xC4, b"\0\1" + b"\0" * 15 + b"\0")
+            + segment(0xDA, b"\1\1\0\0\0\0") * scans + b"\xff\xd9")
+    open(f"{sys.argv[1]}/empty-scans-{scans}.jpg", "wb").write(jpeg)
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+text = zlib.compress(b"a" * (4 << 20), 9)
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 0, 0, 0, 0))
+for i in range(12):
+    png += chunk(b"zTXt", b"text%d\0\0" % i + text)
+png += chunk(b"IDAT", zlib.compress(b"\0\0")) + chunk(b"IEND", b"")
+open(f"{sys.argv[1]}/texts.png", "wb").write(png)
+PY
+for target in fuzz_skin_controls fuzz_theme; do
+    { cat "$work/empty-scans-6000.jpg"; printf '\n[Personality]\nDialogBmp=image.bin\n'; } \
+        >"$out/$target/empty-scans-dialog.jpg"
+    { cat "$work/empty-scans-1000.jpg"; echo; every_image_key; } \
+        >"$out/$target/empty-scans-every-key.jpg"
+    { cat "$work/texts.png"; echo; every_image_key; } >"$out/$target/texts-every-key.png"
+done
+
 # Lyrics: time tags one and several to a line, information tags, odd tags,
 # every line end, a byte-order mark, GBK and UTF-8 text.
 l="$out/fuzz_lrc"

@@ -8,16 +8,19 @@
 #include "skin/TabCtrl.h"
 #include "skin/ThemeImageCache.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -232,6 +235,129 @@ TEST(ThemeImageCacheTest, ImagesPastTheThemesBudgetAreRefusedAsUnreadable)
         EXPECT_EQ(theme.PixelsHeld(), kScreen);
         EXPECT_EQ(alone.LoadImage(theme.dir.filePath(c.listImage), 0),
                   QLatin1String(c.listImage) == QLatin1String("c.png"));
+    }
+}
+
+// A progressive JPEG of width x height whose scans hold no data: each scan
+// codes the DC of all components (one pass over each component's blocks), as
+// a file made to cost decoding work does.
+QByteArray EmptyScansJpeg(int width, int height, int components, int scans)
+{
+    const auto segment = [](char marker, const QByteArray& body) {
+        const int length = int(body.size()) + 2;
+        return QByteArray("\xff") + marker + char(length >> 8) + char(length & 0xFF) + body;
+    };
+    QByteArray frame("\x08", 1);
+    frame += char(height >> 8);
+    frame += char(height & 0xFF);
+    frame += char(width >> 8);
+    frame += char(width & 0xFF);
+    frame += char(components);
+    QByteArray scan(1, char(components));
+    for (int c = 1; c <= components; ++c) {
+        frame += QByteArray(1, char(c)) + '\x11' + '\0'; // 1 x 1 sampling, table 0
+        scan += QByteArray(1, char(c)) + '\0';           // DC table 0
+    }
+    scan += QByteArray(3, '\0'); // DC, first pass
+    QByteArray dc(17, '\0');
+    dc[1] = 1; // one code of length 1, for category 0
+    QByteArray jpeg("\xff\xd8");
+    jpeg += segment('\xdb', QByteArray(1, '\0') + QByteArray(64, '\1'));
+    jpeg += segment('\xc2', frame);
+    jpeg += segment('\xc4', dc + QByteArray(1, '\0'));
+    for (int i = 0; i < scans; ++i)
+        jpeg += segment('\xda', scan);
+    return jpeg + "\xff\xd9";
+}
+
+// A progressive JPEG as the platform's encoder writes one.
+QByteArray EncodedJpeg(QImage::Format format)
+{
+    QImage image(320, 200, format);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image));
+    EXPECT_TRUE(bytes.contains("\xff\xc2")) << "not progressive";
+    return bytes;
+}
+
+// A PNG of texts long enough that the encoder compresses each.
+QByteArray PngOfTexts(int texts)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    for (int i = 0; i < texts; ++i)
+        image.setText(QStringLiteral("key%1").arg(i), QString(200, QLatin1Char('a' + i % 26)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    EXPECT_EQ(bytes.count("zTXt"), texts);
+    return bytes;
+}
+
+// An icon file whose one image is the PNG.
+QByteArray IconOf(const QByteArray& png)
+{
+    QByteArray icon("\0\0\1\0\1\0", 6);
+    const char entry[] = {4, 4, 0, 0, 1, 0, 32, 0};
+    icon.append(entry, sizeof entry);
+    for (const quint32 value : {quint32(png.size()), quint32(22)}) {
+        for (int shift = 0; shift < 32; shift += 8)
+            icon += char((value >> shift) & 0xFF);
+    }
+    return icon + png;
+}
+
+// A file whose decoding would cost far more than its pixels is refused before
+// it is decoded, as an image past the size limit is: a grey 8K screen of 1000
+// empty JPEG scans (10 KiB) named by every key of a dialog is never decoded,
+// nor is a PNG, alone or in an icon, with more compressed texts than encoders
+// write. What encoders write still loads.
+TEST(ThemeImageCacheTest, ImagesThatCostFarMoreToDecodeThanTheirPixelsAreRefusedUndecoded)
+{
+    const int most = ThemeImageCache::kMostJpegPasses;
+    const int texts = ThemeImageCache::kMostPngCompressedTexts;
+    struct Case
+    {
+        const char* name;
+        std::function<QByteArray()> bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"an encoder's colour", [] { return EncodedJpeg(QImage::Format_RGB32); }, true},
+        {"an encoder's grey", [] { return EncodedJpeg(QImage::Format_Grayscale8); }, true},
+        {"1000 empty scans of an 8K screen",
+         [] { return EmptyScansJpeg(kWidth, kHeight, 1, 1000); }, false},
+        {"as many passes as allowed", [=] { return EmptyScansJpeg(64, 48, 1, most); }, true},
+        {"one pass more", [=] { return EmptyScansJpeg(64, 48, 1, most + 1); }, false},
+        {"colour scans, three passes each, as many as allowed",
+         [=] { return EmptyScansJpeg(64, 48, 3, most / 3); }, true},
+        {"colour scans, one more", [=] { return EmptyScansJpeg(64, 48, 3, most / 3 + 1); }, false},
+        {"a PNG of as many compressed texts as allowed", [=] { return PngOfTexts(texts); }, true},
+        {"a PNG of one more", [=] { return PngOfTexts(texts + 1); }, false},
+        {"that PNG as an icon", [=] { return IconOf(PngOfTexts(texts)); }, true},
+        {"the PNG of one more as an icon", [=] { return IconOf(PngOfTexts(texts + 1)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Theme theme;
+        QFile file(theme.dir.filePath("image.bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes());
+        file.close();
+        theme.Ini("image.bin", "image.bin", "image.bin");
+
+        const qint64 before = ThemeImageCache::DecodeCount();
+        SkinnedDialog skinned(theme.Path());
+        EXPECT_EQ(skinned.Slider()->IsLoaded(), c.loads);
+        EXPECT_EQ(skinned.Tab()->IsLoaded(), c.loads);
+        EXPECT_EQ(skinned.List()->Skin().loaded, c.loads);
+        EXPECT_EQ(ThemeImageCache::DecodeCount() - before, c.loads ? 1 : 0);
     }
 }
 
