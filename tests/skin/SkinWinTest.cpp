@@ -450,6 +450,43 @@ TEST(SkinWinTest, ScreenSizedStripsMakeNoWindowPastTheLimit)
     EXPECT_TRUE((fixed->mask() ^ QRegion(0, 0, 300, 200)).isEmpty());
 }
 
+// Strips whose pixels alternate the key colour and black would key the
+// caption into a rectangle a pixel, and the painter clipping a paint to that
+// asked for gigabytes: the window keeps its whole caption, normal and
+// maximised, and paints it.
+TEST(SkinWinTest, ACheckerFrameIsShapedAndPaintedWhole)
+{
+    QTemporaryDir dir;
+    QImage checker(1024, 1024, QImage::Format_Mono);
+    checker.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 255)});
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x)
+            checker.setPixel(x, y, (x + y) % 2);
+    ASSERT_TRUE(checker.save(dir.filePath("checker.png"), "PNG"));
+    QFile ini(dir.filePath("theme.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Personality]\nTop=checker.png\nLeft=checker.png\nRight=checker.png\n"
+              "Bottom=checker.png\nUsesTran=1\n");
+    ini.close();
+
+    auto dialog = MakeDialog(Qt::WindowMaximizeButtonHint, true);
+    ApplySkin(ini.fileName(), dialog.get());
+    CSkinWin* skin = CSkinWin::Of(dialog.get());
+    ASSERT_TRUE(skin && skin->Frame().IsLoaded());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
+    for (const bool maximised : {false, true}) {
+        if (maximised)
+            skin->Maximize();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->mask(), QRegion(dialog->rect())) << maximised;
+        // The caption's checker shows, key pixels and all.
+        const QImage shown = dialog->grab(QRect(0, 0, 64, 64)).toImage();
+        EXPECT_EQ(shown.pixel(1, 0), qRgb(255, 0, 255)) << maximised;
+        EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0)) << maximised;
+    }
+}
+
 TEST(SkinWinTest, AFixedDialogHasNoEdgesAndNoDoubleClickMaximise)
 {
     FrameTheme theme;
