@@ -1,6 +1,7 @@
 #include "skin/MyBitmap.h"
 
 #include "skin/ThemeImage.h"
+#include "skin/ThemeSize.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -286,10 +287,16 @@ bool CMyBitmap::TileDraw(QPainter* dc, const QRect& destination, const QRect& ce
 QRegion CMyBitmap::CreateRegion(ColorRef colour) const
 {
     const ThemeImage* image = Shared();
-    return image ? image->Region(colour, ImageRegion) : QRegion();
+    const auto make = [](const QImage& pixels, ColorRef key) { return ImageRegion(pixels, key); };
+    return image ? image->Region(colour, make) : QRegion();
 }
 
 QRegion ImageRegion(const QImage& image, ColorRef colour)
+{
+    return ImageRegion(image, colour, kRegionRectLimit).value_or(QRegion(image.rect()));
+}
+
+std::optional<QRegion> ImageRegion(const QImage& image, ColorRef colour, int limit)
 {
     const QRgb key = KeyPixel(colour);
     // An opaque image's pixels all read 0xffRRGGBB, so Qt's own mask code can
@@ -320,6 +327,9 @@ QRegion ImageRegion(const QImage& image, ColorRef colour)
             flush(y);
             previousRuns = runs;
             bandTop = y;
+            // The open band's runs become rectangles too.
+            if (rects.size() + runs.size() > static_cast<size_t>(std::max(limit, 0)))
+                return std::nullopt;
         }
     }
     flush(image.height());

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QRegion>
 
+#include <optional>
+
 class QPainter;
 
 // A theme image with the drawing every skinned class uses: opaque, with one
@@ -40,7 +42,8 @@ public:
                   bool transparent) const;
 
     // All pixels whose colour differs from colour, in the image's own
-    // coordinates; empty for an empty image or one made only of that colour.
+    // coordinates; empty for an empty image or one made only of that colour;
+    // the whole image when that takes more than kRegionRectLimit rectangles.
     // Kept with the image (which bitmaps loading one file share) until another
     // colour is asked for, since shaped controls ask on every paint. Hand an
     // empty result to SetWidgetRegion, not to setMask.
@@ -48,5 +51,9 @@ public:
 };
 
 // The pixels of image (32-bit RGB) whose colour differs from colour: the
-// region rule of CreateRegion, for images drawn at run time.
+// region rule of CreateRegion, for images drawn at run time. A region of more
+// than limit rectangles is not built (no more of it than it took to pass the
+// limit): the result is then nullopt.
+std::optional<QRegion> ImageRegion(const QImage& image, ColorRef colour, int limit);
+// The same held to kRegionRectLimit: past it, the image's whole rectangle.
 QRegion ImageRegion(const QImage& image, ColorRef colour);

@@ -345,6 +345,14 @@ QRegion SkinFrame::WindowRegion(const QSize& size) const
     // A window sized only in height keeps its caption's shape.
     if (m_bandShapeSize == QSize(width, height))
         return m_bandShape + below;
+    m_bandShape = BandShape(width, height);
+    m_bandShapeSize = QSize(width, height);
+    return m_bandShape + below;
+}
+
+QRegion SkinFrame::BandShape(int width, int height) const
+{
+    const QRegion plain(0, 0, width, height);
     // The band is drawn and read a few rows at a time into one small image:
     // a window-wide band of a tall caption would otherwise be allocated and
     // cleared whole on every resize.
@@ -352,7 +360,11 @@ QRegion SkinFrame::WindowRegion(const QSize& size) const
     QImage stripe(width, std::clamp(kStripePixels / width, 1, std::max(height, 1)),
                   QImage::Format_RGB32);
     if (stripe.isNull())
-        return whole;
+        return plain;
+    // The part below the band takes one rectangle of the window's budget. A
+    // caption keyed into more is shown whole: cut out, it would cost the
+    // window system and every paint more than a window may.
+    const int budget = kRegionRectLimit - 1;
     QRegion band;
     for (int top = 0; top < height; top += stripe.height()) {
         stripe.fill(Qt::black);
@@ -363,9 +375,13 @@ QRegion SkinFrame::WindowRegion(const QSize& size) const
         }
         const int rows = std::min(stripe.height(), height - top);
         const QImage drawn = rows == stripe.height() ? stripe : stripe.copy(0, 0, width, rows);
-        band += ImageRegion(drawn, m_transColour).translated(0, top);
+        // A part's rows may merge with the last rows above: only the sum counts.
+        const std::optional<QRegion> part = ImageRegion(drawn, m_transColour, budget);
+        if (!part)
+            return plain;
+        band += part->translated(0, top);
+        if (band.rectCount() > budget)
+            return plain;
     }
-    m_bandShape = band;
-    m_bandShapeSize = QSize(width, height);
-    return band + below;
+    return band;
 }

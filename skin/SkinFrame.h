@@ -124,6 +124,8 @@ public:
     void DrawCaption(QPainter& painter, const QSize& size, const Look& look) const;
     // The window's shape: without "UsesTran" the whole window; with it the
     // caption's active strips without the key colour, and all below the band.
+    // Never more than kRegionRectLimit rectangles: a caption that would take
+    // more keeps its whole band.
     QRegion WindowRegion(const QSize& size) const;
 
     // One strip along x (top, bottom) or y (left, right) from start over
@@ -147,6 +149,8 @@ private:
     int BandHeight(const QSize& size) const;
     const TitleButton* ButtonFor(int type, bool maximised) const;
     void DrawCaptionStrips(QPainter& painter, int width, bool active) const;
+    // The caption band's part of the window region.
+    QRegion BandShape(int width, int height) const;
     void DrawTitleButton(QPainter& painter, int type, int width, const Look& look) const;
 
     CMyBitmap m_dialog;

@@ -253,12 +253,22 @@ python3 - "$work" <<'PY'
 import struct, sys, zlib
 def chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-for name, w, h in (("mono-8k.png", 7680, 4320), ("mono-4k.png", 4096, 4096)):
+for name, w, h in (("mono-8k.png", 7680, 4320), ("mono-4k.png", 4096, 4096),
+                   ("row-8k.png", 8192, 1)):
     rows = (b"\0" + b"\0" * (w // 8)) * h
     header = struct.pack(">IIBBBBB", w, h, 1, 0, 0, 0, 0) # 1 bit a pixel, grey
     with open(f"{sys.argv[1]}/{name}", "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
                 + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+# A checker board of black and the key colour (magenta), pixel by pixel: as a
+# frame strip it keys the caption into a rectangle a pixel.
+w = h = 2048
+rows = b"".join(b"\0" + (b"\x55" if y % 2 else b"\xaa") * (w // 8) for y in range(h))
+header = struct.pack(">IIBBBBB", w, h, 1, 3, 0, 0, 0) # 1 bit a pixel, palette
+with open(f"{sys.argv[1]}/checker-2k.png", "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"PLTE", bytes([0, 0, 0, 255, 0, 255]))
+            + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 PY
 skin_theme() { # $1: a size for every size key; $2, $3, $4: the slider's, the
                # tab control's and the list's image (default image.bin each)
@@ -301,6 +311,15 @@ for target in fuzz_skin_controls fuzz_theme; do
     # Frame strips of an 8K screen each.
     { cat "$work/mono-8k.png"; skin_theme 12 |
         sed -E 's/^(Top|Left|Right|Bottom)=.*/\1=image.bin/'; } >"$out/$target/mono-8k-strips.png"
+    # Strips a row of 8192 pixels each: no caption band, side strips as wide
+    # as the limit.
+    { cat "$work/row-8k.png"; skin_theme 12 |
+        sed -E 's/^(Top|Left|Right|Bottom)=.*/\1=image.bin/'; } >"$out/$target/row-8k-strips.png"
+    # Checker strips keyed a pixel at a time, with a maximise button.
+    { cat "$work/checker-2k.png"; skin_theme 12 |
+        sed -E -e 's/^(Top|Left|Right|Bottom)=.*/\1=image.bin/' -e 's/^ButtonCount=1/ButtonCount=2/'
+      printf '[Button1]\nButtonImage=maximise.png\nAction=1\nXCoord=60\nYCoord=2\n'
+    } >"$out/$target/checker-2k-strips.png"
     cp "$work/short-palette.bmp" "$out/$target/short-palette.bmp"
     { cat "$work/huge-rle.bmp"; skin_theme 12; } >"$out/$target/huge-rle-theme.bmp"
     { cat "$work/short-palette.bmp"; skin_theme 12; } >"$out/$target/short-palette-theme.bmp"

@@ -443,6 +443,49 @@ TEST(MyBitmapTest, RegionsOfWideRowsHoldEveryPixelThatIsNotTheColour)
     }
 }
 
+// A checker board of the key colour takes a rectangle for every other pixel:
+// a region of more rectangles than asked for is not built, and the shapes a
+// window takes are held to the limit (the whole image, the bounding rectangle).
+TEST(MyBitmapTest, RegionsPastTheLimitAreNotBuilt)
+{
+    const auto checker = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixelColor(x, y, (x + y) % 2 ? kKey : kRed);
+        return image;
+    };
+    // Four rectangles a row, each row its own.
+    const int rows = kRegionRectLimit / 4;
+    const QImage atLimit = checker(8, rows);
+    const std::optional<QRegion> built = ImageRegion(atLimit, kKeyRef, kRegionRectLimit);
+    ASSERT_TRUE(built.has_value());
+    EXPECT_EQ(built->rectCount(), kRegionRectLimit);
+    EXPECT_FALSE(built->contains(QPoint(1, 0)));
+    EXPECT_FALSE(ImageRegion(atLimit, kKeyRef, kRegionRectLimit - 1).has_value());
+    EXPECT_EQ(ImageRegion(atLimit, kKeyRef), *built);
+
+    for (const QSize size : {QSize(8, rows + 1), QSize(2048, 2048)}) {
+        const QImage past = checker(size.width(), size.height());
+        EXPECT_EQ(ImageRegion(past, kKeyRef), QRegion(past.rect())) << size.width();
+        CMyBitmap bitmap;
+        Load(bitmap, past);
+        EXPECT_EQ(bitmap.CreateRegion(kKeyRef), QRegion(past.rect())) << size.width();
+    }
+
+    QWidget parent;
+    parent.resize(100, 100);
+    QWidget* child = new QWidget(&parent);
+    child->setGeometry(10, 10, 60, 60);
+    QRegion dots;
+    for (int i = 0; i <= kRegionRectLimit; ++i)
+        dots += QRect(2 * (i % 25), 2 * (i / 25), 1, 1);
+    SetWidgetRegion(child, dots);
+    EXPECT_EQ(child->mask(), QRegion(dots.boundingRect()));
+    SetWidgetRegion(child, *built);
+    EXPECT_EQ(child->mask(), *built);
+}
+
 TEST(MyBitmapTest, AnEmptyRegionHidesAndUnhitsTheWidget)
 {
     QWidget parent;

@@ -90,6 +90,35 @@ TEST(ButtonSkinTest, CellsSplitTheWidthInFifths)
     EXPECT_FALSE(skin.IsLoaded());
 }
 
+// A face keyed pixel by pixel would shape the button into a rectangle a
+// pixel: it is shaped to its whole rectangle instead, drawn, and clicked
+// anywhere inside.
+TEST(SkinButtonShapeTest, AFaceKeyedPastTheLimitKeepsTheWholeButton)
+{
+    QImage checker(5 * 100, 100, QImage::Format_RGB32);
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x)
+            checker.setPixelColor(x, y, (x + y) % 2 ? QColor(255, 0, 255) : QColor(0, 0, 0));
+    CellTheme::Save(checker, "checker.png");
+    ButtonSkin skin;
+    ASSERT_TRUE(skin.Load(CellTheme::Write("[Buttons]\nBitmap=checker.png\n")));
+    QDialog dialog;
+    dialog.resize(420, 320);
+    auto* push = new QPushButton(QStringLiteral("OK"), &dialog);
+    push->setGeometry(10, 10, 400, 300);
+    auto* skinned = new CSkinButton(push);
+    skinned->SetButtonSkin(&skin);
+    QSignalSpy clicks(push, &QPushButton::clicked);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
+    ASSERT_FALSE(skinned->Face().isNull());
+    EXPECT_EQ(push->mask(), QRegion(push->rect()));
+    // (1, 0) is a key pixel of the face.
+    Send(push, QEvent::MouseButtonPress, QPoint(1, 0));
+    Send(push, QEvent::MouseButtonRelease, QPoint(1, 0));
+    EXPECT_EQ(clicks.count(), 1);
+}
+
 TEST_F(SkinButtonTest, PushButtonStatesPickTheirCell)
 {
     const QPoint mid(30, 12);

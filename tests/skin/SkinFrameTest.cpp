@@ -1,5 +1,6 @@
 #include "skin/MyBitmap.h"
 #include "skin/SkinFrame.h"
+#include "skin/ThemeSize.h"
 
 #include "tests/skin/FrameTheme.h"
 
@@ -300,12 +301,14 @@ TEST(SkinFrameTest, TheWindowRegionFollowsTheCaptionAtEverySize)
 {
     FrameTheme theme;
     const QString path = theme.Write("tall", "UsesTran=1\n", 3, 0);
-    // A caption 300 rows high with key pixels across its pieces, some on the
-    // rows where a window 4000 wide reads its band in two parts.
+    // A caption 300 rows high with key pixels in its start and end pieces,
+    // some on the rows where a window 4000 wide reads its band in two parts.
+    // (Keyed in the tiled middle, a band that wide would take more rectangles
+    // than a window region may.)
     QImage top(30, 600, QImage::Format_RGB32);
     top.fill(qRgb(10, 20, 30));
     for (const int y : {0, 1, 150, 261, 262, 263, 299})
-        for (const int x : {0, y % 30, 29})
+        for (const int x : {0, y % 5, 25 + y % 5, 29})
             top.setPixel(x, y, qRgb(255, 0, 255));
     ASSERT_TRUE(top.save(QFileInfo(path).path() + "/top.png"));
     SkinFrame frame;
@@ -330,6 +333,62 @@ TEST(SkinFrameTest, TheWindowRegionFollowsTheCaptionAtEverySize)
     ASSERT_TRUE(top.save(QFileInfo(path).path() + "/top.png"));
     ASSERT_TRUE(frame.Load(path));
     EXPECT_EQ(frame.WindowRegion(QSize(100, 700)), QRegion(0, 0, 100, 700));
+}
+
+// A caption keyed pixel by pixel would take a rectangle a pixel: its band
+// is kept whole (the window unshaped), and so is the band of a caption keyed
+// just past the limit, while one just within it keeps its exact shape.
+TEST(SkinFrameTest, ACaptionKeyedPastTheLimitKeepsItsWholeBand)
+{
+    FrameTheme theme;
+    const QString path = theme.Write("keyed", "UsesTran=1\n", 3, 0);
+    const QString top = QFileInfo(path).path() + "/top.png";
+    // keyed(n): n rows of the top strip's active half with a key pixel in the
+    // start piece, one row in two: the band then takes 3n rectangles (two a
+    // keyed row, one each row between and the rest), the window one more.
+    const auto keyed = [&](int n) {
+        QImage image(30, 2 * 300, QImage::Format_RGB32);
+        image.fill(qRgb(10, 20, 30));
+        for (int i = 0; i < n; ++i)
+            image.setPixel(2, 2 * i, qRgb(255, 0, 255));
+        return image;
+    };
+    QImage checker(30, 600, QImage::Format_RGB32);
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x)
+            checker.setPixel(x, y, (x + y) % 2 ? qRgb(255, 0, 255) : qRgb(0, 0, 0));
+    struct Case
+    {
+        const char* name;
+        QImage image;
+        bool shaped;
+    };
+    const int within = (kRegionRectLimit - 1) / 3;
+    for (const Case& c : {Case{"checker", checker, false}, Case{"within", keyed(within), true},
+                          Case{"past", keyed(within + 1), false}}) {
+        ASSERT_TRUE(c.image.save(top));
+        SkinFrame frame;
+        ASSERT_TRUE(frame.Load(path));
+        for (const QSize size : {QSize(100, 700), QSize(4000, 700), QSize(100, 900)}) {
+            const QRegion region = frame.WindowRegion(size);
+            EXPECT_LE(region.rectCount(), kRegionRectLimit) << c.name;
+            const QRegion whole(0, 0, size.width(), size.height());
+            if (!c.shaped) {
+                EXPECT_EQ(region, whole) << c.name << " " << size.width();
+                continue;
+            }
+            // Exactly the drawn caption's shape.
+            SkinFrame::Look look;
+            look.active = true;
+            const std::optional<QRegion> drawn =
+                ImageRegion(frame.Caption(size, look), frame.TransColor(), kRegionRectLimit);
+            ASSERT_TRUE(drawn.has_value()) << c.name;
+            EXPECT_TRUE(
+                (region ^ (*drawn + QRegion(0, 300, size.width(), size.height() - 300))).isEmpty())
+                << c.name << " " << size.width();
+            EXPECT_NE(region, whole);
+        }
+    }
 }
 
 } // namespace

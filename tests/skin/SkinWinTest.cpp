@@ -5,6 +5,7 @@
 
 #include "tests/skin/FrameTheme.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -115,6 +116,68 @@ TEST(SkinWinTest, ApplySkinTakesTheFrameAndWrapsTheChildrenOnce)
     QPointer<CSkinWin> alive(skin);
     dialog.reset();
     EXPECT_TRUE(alive.isNull());
+}
+
+// The focused control loses the focus in its own destructor, when it is no
+// longer of its class: the skin must not rebuild its look then (the
+// sanitizers report the cast). The dialog is worked first as a user would:
+// edges and caption dragged, title buttons clicked, the caption double
+// clicked, reskinned and made small, which leaves the focus on the control
+// to the end. Our themes, and strips a row of 8192 pixels each (no caption,
+// side strips as wide as the limit); each kind of control focused.
+TEST(SkinWinTest, ADialogGoesWhileASkinnedControlHasTheFocus)
+{
+    QTemporaryDir dir;
+    QImage row(kThemeSizeLimit, 1, QImage::Format_Mono);
+    row.fill(0);
+    ASSERT_TRUE(row.save(dir.filePath("row.png"), "PNG"));
+    QFile ini(dir.filePath("theme.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Personality]\nTop=row.png\nLeft=row.png\nRight=row.png\nBottom=row.png\n"
+              "UsesTran=1\n[Buttons]\nBitmap=row.png\n");
+    ini.close();
+    for (const QString& theme :
+         {QStringLiteral(KELVO_SKIN_DIR "/neostyle/theme.ini"),
+          QStringLiteral(KELVO_SKIN_DIR "/dlgstyle/theme.ini"), ini.fileName()}) {
+        for (int focused = 0; focused < 3; ++focused) {
+            auto dialog = std::make_unique<QDialog>();
+            dialog->setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowMaximizeButtonHint);
+            dialog->resize(320, 200);
+            auto* button = new QPushButton(QStringLiteral("确定"), dialog.get());
+            button->setGeometry(10, 20, 80, 24);
+            auto* check = new QCheckBox(QStringLiteral("循环"), dialog.get());
+            check->setGeometry(10, 50, 80, 24);
+            auto* edit = new QLineEdit(dialog.get());
+            edit->setGeometry(10, 80, 80, 24);
+            QWidget* target = focused == 0   ? static_cast<QWidget*>(button)
+                              : focused == 1 ? static_cast<QWidget*>(check)
+                                             : static_cast<QWidget*>(edit);
+            target->setFocus();
+            ApplySkin(theme, dialog.get());
+            ASSERT_NE(CSubclassWndMap::Lookup(target), nullptr);
+            dialog->show();
+            QCoreApplication::processEvents();
+            const int w = dialog->width(), h = dialog->height();
+            for (const QPoint at : {QPoint(1, 1), QPoint(w / 2, 2), QPoint(w / 2, 8),
+                                    QPoint(w - 2, h / 2), QPoint(w - 30, 10), QPoint(w - 60, 10),
+                                    QPoint(w - 90, 10), QPoint(w - 1, h - 1), QPoint(2, h / 2)}) {
+                Send(dialog.get(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+                Send(dialog.get(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+                Send(dialog.get(), QEvent::MouseMove, at + QPoint(5, 3), Qt::NoButton,
+                     Qt::LeftButton);
+                Send(dialog.get(), QEvent::MouseButtonRelease, at + QPoint(5, 3), Qt::LeftButton,
+                     Qt::NoButton);
+            }
+            Send(dialog.get(), QEvent::MouseButtonDblClick, QPoint(w / 2, 8), Qt::LeftButton,
+                 Qt::LeftButton);
+            ApplySkin(theme, dialog.get());
+            dialog->resize(40, 30);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(target->hasFocus());
+            dialog.reset();
+        }
+    }
 }
 
 TEST(SkinWinTest, OurThemesFrameADialog)
@@ -385,6 +448,43 @@ TEST(SkinWinTest, ScreenSizedStripsMakeNoWindowPastTheLimit)
     EXPECT_EQ(fixed->size(), QSize(300, 200));
     EXPECT_EQ(CSkinWin::Of(fixed.get())->CaptionImage().size(), QSize(300, 200));
     EXPECT_TRUE((fixed->mask() ^ QRegion(0, 0, 300, 200)).isEmpty());
+}
+
+// Strips whose pixels alternate the key colour and black would key the
+// caption into a rectangle a pixel, and the painter clipping a paint to that
+// asked for gigabytes: the window keeps its whole caption, normal and
+// maximised, and paints it.
+TEST(SkinWinTest, ACheckerFrameIsShapedAndPaintedWhole)
+{
+    QTemporaryDir dir;
+    QImage checker(1024, 1024, QImage::Format_Mono);
+    checker.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 255)});
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x)
+            checker.setPixel(x, y, (x + y) % 2);
+    ASSERT_TRUE(checker.save(dir.filePath("checker.png"), "PNG"));
+    QFile ini(dir.filePath("theme.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Personality]\nTop=checker.png\nLeft=checker.png\nRight=checker.png\n"
+              "Bottom=checker.png\nUsesTran=1\n");
+    ini.close();
+
+    auto dialog = MakeDialog(Qt::WindowMaximizeButtonHint, true);
+    ApplySkin(ini.fileName(), dialog.get());
+    CSkinWin* skin = CSkinWin::Of(dialog.get());
+    ASSERT_TRUE(skin && skin->Frame().IsLoaded());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
+    for (const bool maximised : {false, true}) {
+        if (maximised)
+            skin->Maximize();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->mask(), QRegion(dialog->rect())) << maximised;
+        // The caption's checker shows, key pixels and all.
+        const QImage shown = dialog->grab(QRect(0, 0, 64, 64)).toImage();
+        EXPECT_EQ(shown.pixel(1, 0), qRgb(255, 0, 255)) << maximised;
+        EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0)) << maximised;
+    }
 }
 
 TEST(SkinWinTest, AFixedDialogHasNoEdgesAndNoDoubleClickMaximise)

@@ -1,5 +1,6 @@
 #include "platform/DlgCtrlId.h"
 #include "skin/SkinWin.h"
+#include "skin/ThemeSize.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -112,5 +114,66 @@ TEST_P(SkinWinX11, ShowsTheFrameInEveryState)
 INSTANTIATE_TEST_SUITE_P(Themes, SkinWinX11,
                          testing::Values(Ids{"neostyle", 1048, 1015},
                                          Ids{"dlgstyle", 1045, 1013}));
+
+// Frame strips whose pixels alternate the key colour and black would cut the
+// caption into a rectangle a pixel, three million of them, more than the X
+// server takes in one request (the connection broke): the window keeps its whole caption instead,
+// and is shown, maximised, restored, sized and closed through its title buttons.
+TEST(SkinWinX11Keyed, ACheckerFrameLeavesAUsableWindow)
+{
+    QTemporaryDir dir;
+    QImage checker(2048, 2048, QImage::Format_Mono);
+    checker.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 255)});
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x)
+            checker.setPixel(x, y, (x + y) % 2);
+    ASSERT_TRUE(checker.save(dir.filePath("checker.png"), "PNG"));
+    const QString skin = QStringLiteral(KELVO_SKIN_DIR "/dlgstyle/");
+    for (const char* name : {"close.png", "maximise.png", "restore.png", "minimise.png"})
+        ASSERT_TRUE(QFile::copy(skin + name, dir.filePath(name)));
+    QFile ini(dir.filePath("theme.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Personality]\nTop=checker.png\nLeft=checker.png\nRight=checker.png\n"
+              "Bottom=checker.png\nUsesTran=1\nButtonCount=3\nTextShift=1100\n"
+              "[Button0]\nButtonImage=close.png\nAction=0\nXCoord=5672\nYCoord=200\n"
+              "[Button1]\nButtonImage=maximise.png\nAction=1\nXCoord=5712\nYCoord=200\n"
+              "[Button2]\nButtonImage=restore.png\nAction=1\nXCoord=5712\nYCoord=200\n");
+    ini.close();
+
+    QDialog dialog;
+    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowMaximizeButtonHint);
+    dialog.setWindowTitle(QStringLiteral("棋盘 checker"));
+    ApplySkin(ini.fileName(), &dialog);
+    CSkinWin* frame = CSkinWin::Of(&dialog);
+    ASSERT_TRUE(frame && frame->Frame().IsLoaded());
+    dialog.move(0, 0);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));
+    const auto whole = [&] { return QRegion(dialog.rect()); };
+    EXPECT_EQ(dialog.mask(), whole());
+    Shot(dialog, "checker-normal");
+
+    const auto click = [&](int hit) {
+        const QRect place = frame->Frame().ButtonRect(
+            hit == SkinFrame::HTCLOSE ? SkinFrame::kClose : SkinFrame::kMaximise, dialog.width(),
+            frame->CurrentState() == CSkinWin::kMaximised);
+        ASSERT_EQ(frame->HitTest(place.center()), hit);
+        QTest::mouseClick(&dialog, Qt::LeftButton, {}, place.center());
+    };
+    click(SkinFrame::HTMAXBUTTON);
+    ASSERT_TRUE(TestEnvironment::WaitFor([&] { return dialog.isMaximized(); }));
+    EXPECT_EQ(dialog.mask(), whole());
+    Shot(dialog, "checker-maximised");
+    click(SkinFrame::HTMAXBUTTON);
+    ASSERT_TRUE(TestEnvironment::WaitFor([&] { return !dialog.isMaximized(); }));
+    const QSize normal = dialog.size();
+    dialog.resize(normal + QSize(100, 50));
+    ASSERT_TRUE(TestEnvironment::WaitFor([&] { return dialog.size() != normal; }));
+    EXPECT_EQ(dialog.mask(), whole());
+    click(SkinFrame::HTCLOSE);
+    ASSERT_TRUE(TestEnvironment::WaitFor([&] { return !dialog.isVisible(); }));
+}
 
 } // namespace

@@ -3,7 +3,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QApplication>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -194,6 +197,84 @@ TEST(SubclassWndTest, AHookLeavingDuringAnEventStillPassesItOn)
     Ping(&widget);
     EXPECT_EQ(log, "aW");
     EXPECT_EQ(CSubclassWndMap::Lookup(&widget), nullptr);
+}
+
+// A widget that says when its destruction begins, then is destroyed as its
+// base classes are.
+template <class Base> class Doomed : public Base
+{
+public:
+    explicit Doomed(bool* dying, QWidget* parent = nullptr) : m_dying(dying)
+    {
+        this->setParent(parent);
+    }
+    ~Doomed() override { *m_dying = true; }
+
+private:
+    bool* m_dying;
+};
+
+// A hook that counts the events it is shown after its widget, or the window
+// the widget is in, began to be destroyed.
+class Watcher : public CSubclassWnd
+{
+public:
+    Watcher(const bool* dying, int* late) : m_dying(dying), m_late(late) {}
+    bool WindowProc(QEvent* e) override
+    {
+        *m_late += *m_dying ? 1 : 0;
+        return CSubclassWnd::WindowProc(e);
+    }
+
+private:
+    const bool* m_dying;
+    int* m_late;
+};
+
+// A widget that has the focus loses it in QWidget's destructor, when it is no
+// longer of its own class; its window hides in its own. Hooks see neither,
+// whether the widget is of a class of its own (a button) or a plain widget.
+TEST(SubclassWndTest, HooksSeeNothingOfAWidgetBeingDestroyed)
+{
+    struct Case
+    {
+        const char* name;
+        bool plain;        // a QWidget, not a button
+        bool deleteWindow; // the window goes, taking the widget with it
+    };
+    for (const Case& c : {Case{"button", false, false}, Case{"button in window", false, true},
+                          Case{"widget", true, false}, Case{"widget in window", true, true}}) {
+        bool windowDying = false, widgetDying = false;
+        auto* window = new Doomed<QWidget>(&windowDying);
+        window->resize(100, 100);
+        QWidget* widget = c.plain
+                              ? static_cast<QWidget*>(new Doomed<QWidget>(&widgetDying, window))
+                              : new Doomed<QPushButton>(&widgetDying, window);
+        widget->setFocusPolicy(Qt::StrongFocus);
+        widget->setGeometry(10, 10, 40, 20);
+        const bool* dying = c.deleteWindow ? &windowDying : &widgetDying;
+        int widgetLate = 0, windowLate = 0;
+        auto* onWidget = new Watcher(dying, &widgetLate);
+        onWidget->HookWindow(widget);
+        auto* onWindow = new Watcher(&windowDying, &windowLate);
+        onWindow->HookWindow(window);
+        const QPointer<Watcher> widgetHook(onWidget), windowHook(onWindow);
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30000)) << c.name;
+        widget->setFocus();
+        ASSERT_TRUE(widget->hasFocus()) << c.name;
+        if (!c.deleteWindow) {
+            delete widget;
+            EXPECT_FALSE(widgetHook) << c.name;
+            EXPECT_TRUE(windowHook) << c.name;
+        }
+        delete window;
+        EXPECT_FALSE(widgetHook) << c.name;
+        EXPECT_FALSE(windowHook) << c.name;
+        EXPECT_EQ(widgetLate, 0) << c.name;
+        EXPECT_EQ(windowLate, 0) << c.name;
+    }
 }
 
 } // namespace
