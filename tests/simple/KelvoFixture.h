@@ -6,15 +6,19 @@
 #include "platform/IUrlOpener.h"
 #include "simple/KelvoApp.h"
 #include "simple/KelvoDlg.h"
+#include "simple/SelectionFields.h"
 #include "tests/support/ScriptedQuestions.h"
 #include "tests/support/TestEnvironment.h"
+#include "voice/Brevanta.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -93,6 +97,35 @@ struct KelvoFixture : testing::Test
     CKelvoDlg* Dlg() const { return app ? app->MainDialog() : nullptr; }
     int MusicVolume() const { return volumes.volumes.at(0); }
     int VoiceVolume() const { return volumes.volumes.at(1); }
+
+    // A 440 Hz sox tone of seconds (mono, 16 bits at rate, at volume) written
+    // to path and loaded as the music, as the dialog loads it.
+    void LoadToneMusic(const QString& path, int seconds, int rate, const QString& volume)
+    {
+        ASSERT_TRUE(TestEnvironment::RunTool(
+            "sox", {"-n", "-r", QString::number(rate), "-c", "1", "-b", "16", path, "synth",
+                    QString::number(seconds), "sine", "440", "vol", volume}));
+        CBrevanta* editor = Dlg()->Editor();
+        bool loaded = false;
+        QObject guard;
+        QObject::connect(editor, &CBrevanta::MUSIC_LOADED, &guard, [&] { loaded = true; });
+        Dlg()->LoadMusicFile(path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded && !editor->IsOpening(); }, 30000));
+        QCoreApplication::processEvents();
+    }
+    // Types the selection into the fields and applies them as a ring command
+    // does (the focused field first): the editor's edges land on whole
+    // pixels of the music, its selection keeps the times typed.
+    void TypeSelection(int startMs, int lengthMs)
+    {
+        auto* start = qobject_cast<QLineEdit*>(Dlg()->Control(1015));
+        auto* length = qobject_cast<QLineEdit*>(Dlg()->Control(1030));
+        ASSERT_TRUE(start && length);
+        start->setFocus();
+        start->setText(SelectionFields::FormatMs(startMs));
+        length->setText(SelectionFields::FormatMs(lengthMs));
+        Dlg()->ApplyFocusedEdit();
+    }
 
     static QString ConfPath() { return TestEnvironment::ConfigHome() + "/zuvo/zuvo.conf"; }
     // The settings as Python's configparser reads them ([General]).

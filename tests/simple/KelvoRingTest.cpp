@@ -245,15 +245,8 @@ struct KelvoRing : KelvoFixture
     // A sox tone of seconds at 44.1 kHz mono, loaded as the music.
     void LoadTone(int seconds)
     {
-        const QString path = TestEnvironment::Home() + QStringLiteral("/tone%1.wav").arg(seconds);
-        ASSERT_TRUE(RunTool("sox", {"-n", "-r", "44100", "-c", "1", "-b", "16", path, "synth",
-                                    QString::number(seconds), "sine", "440", "vol", "0.3"}));
-        bool loaded = false;
-        QObject guard;
-        QObject::connect(editor, &CBrevanta::MUSIC_LOADED, &guard, [&] { loaded = true; });
-        dlg->LoadMusicFile(path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded && !editor->IsOpening(); }, 30000));
-        QCoreApplication::processEvents();
+        LoadToneMusic(TestEnvironment::Home() + QStringLiteral("/tone%1.wav").arg(seconds),
+                      seconds, 44100, "0.3");
     }
     // The voice recorded from the start of the music: seconds of silence with
     // one second of a 2 kHz burst from burstAt on (22.05 kHz stereo frames).
@@ -281,19 +274,6 @@ struct KelvoRing : KelvoFixture
         editor->SetSelectionEnd(editor->MsToX(toMs));
         editor->update();
         dlg->UpdateTimeEdits();
-    }
-    // Types the selection into the fields and applies them as a ring command
-    // does (the focused field first): the editor's edges land on whole
-    // pixels of the music, its selection keeps the times typed.
-    void TypeSelection(int startMs, int lengthMs)
-    {
-        auto* start = qobject_cast<QLineEdit*>(dlg->Control(1015));
-        auto* length = qobject_cast<QLineEdit*>(dlg->Control(1030));
-        ASSERT_TRUE(start && length);
-        start->setFocus();
-        start->setText(SelectionFields::FormatMs(startMs));
-        length->setText(SelectionFields::FormatMs(lengthMs));
-        dlg->ApplyFocusedEdit();
     }
     // Keys typed into a field as a user types them: over its text from the
     // first character, through its mask, then Enter, which applies it.

@@ -13,7 +13,6 @@
 #include "publish/RingContentSaveToDialog.h"
 #include "publish/ServiceProtocol.h"
 #include "simple/RingContentDialog.h"
-#include "simple/SelectionFields.h"
 #include "tests/publish/RingServiceFixture.h"
 #include "tests/publish/ServiceTestSupport.h"
 #include "tests/support/DecodedSamples.h"
@@ -234,19 +233,6 @@ struct KelvoVoiceRing : KelvoFixture
         QCoreApplication::processEvents();
         ASSERT_TRUE(editor->GetVoice().HasData());
     }
-    // A song of seconds at 16 kHz mono: a quiet 440 Hz tone throughout.
-    void LoadSong(int seconds)
-    {
-        const QString path = TestEnvironment::Home() + "/song.wav";
-        ASSERT_TRUE(RunTool("sox", {"-n", "-r", "16000", "-c", "1", "-b", "16", path, "synth",
-                                    QString::number(seconds), "sine", "440", "vol", "0.1"}));
-        bool loaded = false;
-        QObject guard;
-        QObject::connect(editor, &CBrevanta::MUSIC_LOADED, &guard, [&] { loaded = true; });
-        dlg->LoadMusicFile(path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded && !editor->IsOpening(); }, 30000));
-        QCoreApplication::processEvents();
-    }
     // The left button from one point of the editor to another, as a drag.
     void DragMouse(QPoint from, QPoint to)
     {
@@ -264,17 +250,6 @@ struct KelvoVoiceRing : KelvoFixture
         const int m = editor->GetVoiceBlockX();
         DragMouse(QPoint(m + 1, y), QPoint(x + 1, y));
         ASSERT_EQ(editor->GetVoiceBlockX(), x);
-    }
-    // Typed into the fields and applied as a ring command applies them.
-    void TypeSelection(int startMs, int lengthMs)
-    {
-        auto* start = qobject_cast<QLineEdit*>(dlg->Control(1015));
-        auto* length = qobject_cast<QLineEdit*>(dlg->Control(1030));
-        ASSERT_TRUE(start && length);
-        start->setFocus();
-        start->setText(SelectionFields::FormatMs(startMs));
-        length->setText(SelectionFields::FormatMs(lengthMs));
-        dlg->ApplyFocusedEdit();
     }
     // A new selection dragged over the waveform, off the fields (which a
     // command would apply again).
@@ -416,7 +391,7 @@ TEST_F(KelvoVoiceRing, TheVoiceInARingIsWherePlaybackPlaysIt)
         ASSERT_TRUE(input.open(QIODevice::WriteOnly));
         ASSERT_EQ(input.write(frames), frames.size());
     }
-    LoadSong(240);
+    LoadToneMusic(TestEnvironment::Home() + "/song.wav", 240, 16000, "0.1");
     ASSERT_EQ(editor->width(), 696);
     const QString work = TestEnvironment::Home() + "/work/";
     ASSERT_TRUE(QDir().mkpath(work));
@@ -488,8 +463,7 @@ TEST_F(KelvoVoiceRing, TheVoiceInARingIsWherePlaybackPlaysIt)
             upload ? VoxBursts(service.SavedPart("/zuvo/person/add_ringLibZuvo.me", "vox"))
                    : expected;
         std::cout << "[ ring ] " << c.what << ": selection " << s << "-" << e << " ms, voice at "
-                  << v << " ms; expected "
-                  << Ms(expected) << ", ring " << Ms(inRing)
+                  << v << " ms; expected " << Ms(expected) << ", ring " << Ms(inRing)
                   << (upload ? ", vox " + Ms(inVox) : std::string()) << " ms\n";
         ASSERT_EQ(inRing.size(), expected.size());
         ASSERT_EQ(inVox.size(), expected.size());
