@@ -269,6 +269,34 @@ WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
     return WaveWalkStatus::kOk;
 }
 
+constexpr uint16_t kFloatTag = 3;
+constexpr uint16_t kExtensibleTag = 0xFFFE;
+// The extensible record: the 16 bytes of the plain one, the size of the
+// extension (at least 22), the valid bits of a sample, the channel mask and
+// the subformat's 16-byte identifier.
+constexpr uint32_t kExtensibleRecordSize = 40;
+
+// What the decoder makes of an extensible record: the subformat's tag when
+// its identifier is a wave format tag in the standard frame, and the valid
+// bits (when not 0) as the sample's width, which picks its reader of whole
+// bytes. None when the decoder finds no format there.
+std::optional<WaveFormat> DecodedExtensible(const WaveFormat& plain, const uint8_t* record)
+{
+    static constexpr uint8_t kTagFrame[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                              0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    const uint16_t extension = LoadU16(record + 16);
+    const uint32_t subformat = LoadU32(record + 24);
+    if (extension < kExtensibleRecordSize - 18 ||
+        std::memcmp(record + 28, kTagFrame, sizeof kTagFrame) != 0 || subformat > 0xFFFF ||
+        subformat == kExtensibleTag)
+        return std::nullopt;
+    WaveFormat format = plain;
+    format.formatTag = static_cast<uint16_t>(subformat);
+    if (const uint16_t validBits = LoadU16(record + 18))
+        format.bitsPerSample = validBits;
+    return format;
+}
+
 // The samples the decoder takes from a file: their format record and their
 // bytes in the file.
 struct DecodedData
@@ -285,7 +313,8 @@ struct DecodedData
 // data chunk has the ds64 chunk's data size (the 64-bit forms open with
 // "ds64": the RIFF size, the data size and the sample count, each in 64
 // bits). Sizes count only the bytes present. None when the file holds no
-// record or no data chunk.
+// record or no data chunk, or an extensible record the decoder takes no
+// format from.
 std::optional<DecodedData> FindDecodedData(const QString& path)
 {
     uint64_t length = 0;
@@ -315,11 +344,18 @@ std::optional<DecodedData> FindDecodedData(const QString& path)
     while (reader.Header(position, chunk)) {
         uint64_t next = position + 8 + uint64_t{chunk.size};
         if (IsChunk(chunk, "fmt ") && !format) {
-            uint8_t record[kWaveFormatRecordSize];
+            uint8_t record[kExtensibleRecordSize];
             if (chunk.size < kWaveFormatRecordSize ||
-                !reader.Read(position + 8, record, sizeof record))
+                !reader.Read(position + 8, record, kWaveFormatRecordSize))
                 return std::nullopt;
             format = ParseFormat(record);
+            if (format->formatTag == kExtensibleTag) {
+                const bool extended = chunk.size >= kExtensibleRecordSize &&
+                                      reader.Read(position + 8, record, sizeof record);
+                format = extended ? DecodedExtensible(*format, record) : std::nullopt;
+                if (!format)
+                    return std::nullopt;
+            }
         } else if (IsChunk(chunk, "data")) {
             dataOffset = position + 8;
             if (form64) {
@@ -343,21 +379,19 @@ std::optional<DecodedData> FindDecodedData(const QString& path)
 
 // The bytes of one sample in format's data as the decoder reads them, or 0
 // when the record does not give them: compressed data, or a width the
-// decoder has no PCM reader for. PCM (under the plain or the extensible tag)
-// takes whole bytes, a G.711 code one byte whatever the bits field says.
+// decoder has no PCM reader for. PCM takes whole bytes, a G.711 code one
+// byte whatever the bits field says. An extensible record comes here as the
+// decoder reads it (DecodedExtensible).
 uint32_t DecodedSampleBytes(const WaveFormat& format)
 {
-    constexpr uint16_t kFloat = 3;
-    constexpr uint16_t kExtensible = 0xFFFE;
     const uint16_t bits = format.bitsPerSample;
     switch (format.formatTag) {
     case kWaveFormatAlaw:
     case kWaveFormatMulaw:
         return 1;
-    case kFloat:
+    case kFloatTag:
         return bits == 32 || bits == 64 ? bits / 8u : 0;
     case kWaveFormatPcm:
-    case kExtensible:
         return bits >= 1 && bits <= 32 ? (bits + 7u) / 8 : bits == 64 ? 8 : 0;
     default:
         return 0;

@@ -60,6 +60,8 @@ TEST(WaveOpening, EveryFormatWhoseFramesTheHeaderGivesIsMeasured)
         {"32-bit PCM, plain tag", {kWaveFormatPcm, 2, 48000, 32, 8}},
         {"32-bit PCM, extensible tag", {kExtensibleTag, 2, 48000, 32, 8}},
         {"12-bit PCM in whole bytes", {kWaveFormatPcm, 1, 8000, 12, 2}},
+        {"24-bit PCM, extensible tag, 20 valid bits", {kExtensibleTag, 2, 48000, 24, 6, 0, 20}},
+        {"32-bit float, extensible tag", {kExtensibleTag, 2, 44100, 32, 8, 0, -1, kFloatTag}},
         {"32-bit float", {kFloatTag, 2, 44100, 32, 8}},
         {"64-bit float", {kFloatTag, 1, 44100, 64, 8}},
         {"six channels of 16 bits, mixed down to stereo", {kWaveFormatPcm, 6, 48000, 16, 12}},
@@ -138,6 +140,10 @@ TEST(WaveOpening, FramesTheHeaderDoesNotGiveAreLeftToTheDecoder)
         {"24 bits in 32-bit frames", {kWaveFormatPcm, 2, 48000, 24, 8}},
         {"24-bit float, which nothing decodes", {kFloatTag, 2, 48000, 24, 6}},
         {"IMA ADPCM", {0x11, 1, 8000, 4, 256}},
+        // The decoder reads samples of the valid bits' width, here 24 bits
+        // in blocks of 16.
+        {"20 valid bits in a 16-bit extensible record", {kExtensibleTag, 2, 8000, 16, 4, 0, 20}},
+        {"IMA ADPCM, extensible tag", {kExtensibleTag, 1, 8000, 4, 256, 0, -1, 0x11}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

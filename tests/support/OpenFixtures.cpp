@@ -127,9 +127,9 @@ QByteArray HandWrittenHeader(const HandRecord& r, Form form, uint64_t stated)
     PutLittleEndian(record, 14, r.bits, 2);
     if (r.tag == kExtensibleTag) {
         QByteArray extension(24, '\0');
-        PutLittleEndian(extension, 0, 22, 2);     // extra bytes
-        PutLittleEndian(extension, 2, r.bits, 2); // valid bits
-        PutLittleEndian(extension, 8, 1, 2);      // subformat: PCM
+        PutLittleEndian(extension, 0, 22, 2); // extra bytes
+        PutLittleEndian(extension, 2, r.validBits < 0 ? r.bits : r.validBits, 2);
+        PutLittleEndian(extension, 8, r.subformat, 2);
         extension.replace(10, 14, QByteArray::fromHex("000000001000800000aa00389b71"));
         record += extension;
     }

@@ -33,7 +33,7 @@ const std::vector<WaveLayout>& WaveLayouts();
 void PutLittleEndian(QByteArray& bytes, qsizetype offset, uint64_t value, int width);
 
 // A WAV header written by hand, for files no tool writes: the 16-byte
-// format record (40 bytes under the extensible tag, with the PCM subformat)
+// format record (40 bytes under the extensible tag, with its subformat)
 // and a data chunk that states stated bytes, or in the RF64 form a ds64 chunk
 // that states them with their frames and a data chunk of 0xFFFFFFFF.
 struct HandRecord
@@ -44,6 +44,9 @@ struct HandRecord
     uint16_t bits;
     uint16_t blockAlign;
     int byteRateOff = 0; // added to the byte rate the record states
+    // Under the extensible tag: the valid bits (-1: bits) and the subformat.
+    int validBits = -1;
+    uint16_t subformat = 1;
 };
 constexpr uint16_t kFloatTag = 3;
 constexpr uint16_t kExtensibleTag = 0xFFFE;
