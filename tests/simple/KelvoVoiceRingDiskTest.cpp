@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <cstring>
 #include <iostream>
 #include <vector>
@@ -78,6 +79,24 @@ QList<double> ToneLevels(const QString& path)
     for (const QJsonValue& v : QJsonDocument::fromJson(python.readAllStandardOutput()).array())
         levels << v.toDouble();
     return levels;
+}
+
+// Writes seconds of what the disk capture driver records (the recording
+// format: 22050 Hz, stereo, 16 bits) to path: a 1 kHz tone at each frame
+// index toneAt takes, silence elsewhere.
+bool WriteVoiceInput(const QString& path, int seconds, const std::function<bool(int)>& toneAt)
+{
+    QByteArray frames(seconds * 22050 * 4, '\0');
+    auto* samples = reinterpret_cast<int16_t*>(frames.data());
+    for (int i = 0; i < seconds * 22050; ++i) {
+        if (!toneAt(i))
+            continue;
+        const auto value = static_cast<int16_t>(9000 * std::sin(2 * M_PI * kToneHz * i / 22050));
+        samples[2 * i] = value;
+        samples[2 * i + 1] = value;
+    }
+    QFile input(path);
+    return input.open(QIODevice::WriteOnly) && input.write(frames) == frames.size();
 }
 
 // The voice of the placement test: 10 s with two half seconds of a 1 kHz
@@ -156,18 +175,7 @@ struct KelvoVoiceRing : KelvoFixture
 {
     static void SetUpTestSuite()
     {
-        // The recording format: 22050 Hz, stereo, 16 bits.
-        QByteArray frames(kVoiceSeconds * 22050 * 4, '\0');
-        auto* samples = reinterpret_cast<int16_t*>(frames.data());
-        for (int i = 0; i < kVoiceSeconds * 22050; ++i) {
-            const auto value =
-                static_cast<int16_t>(9000 * std::sin(2 * M_PI * kToneHz * i / 22050));
-            samples[2 * i] = value;
-            samples[2 * i + 1] = value;
-        }
-        QFile input(InputFile());
-        ASSERT_TRUE(input.open(QIODevice::WriteOnly));
-        ASSERT_EQ(input.write(frames), frames.size());
+        ASSERT_TRUE(WriteVoiceInput(InputFile(), kVoiceSeconds, [](int) { return true; }));
         qputenv("SDL_AUDIODRIVER", "disk");
         qputenv("SDL_DISKAUDIOFILEIN", QFile::encodeName(InputFile()));
         qputenv("SDL_DISKAUDIOFILE",
@@ -376,21 +384,11 @@ TEST_F(KelvoVoiceRing, AVoiceOverTheGeneratedSilenceIsUploadedAloneOnceLongEnoug
 // uploaded VOX.
 TEST_F(KelvoVoiceRing, TheVoiceInARingIsWherePlaybackPlaysIt)
 {
-    {
-        // The recording format: 22050 Hz, stereo, 16 bits.
-        QByteArray frames(kBurstsVoiceSeconds * 22050 * 4, '\0');
-        auto* samples = reinterpret_cast<int16_t*>(frames.data());
-        for (const int at : kBurstsAt)
-            for (int i = at * 22050 / 1000; i < (at + 500) * 22050 / 1000; ++i) {
-                const auto value =
-                    static_cast<int16_t>(9000 * std::sin(2 * M_PI * kToneHz * i / 22050));
-                samples[2 * i] = value;
-                samples[2 * i + 1] = value;
-            }
-        QFile input(BurstsInputFile());
-        ASSERT_TRUE(input.open(QIODevice::WriteOnly));
-        ASSERT_EQ(input.write(frames), frames.size());
-    }
+    ASSERT_TRUE(WriteVoiceInput(BurstsInputFile(), kBurstsVoiceSeconds, [](int i) {
+        const int ms = static_cast<int>(int64_t{i} * 1000 / 22050);
+        return std::any_of(std::begin(kBurstsAt), std::end(kBurstsAt),
+                           [ms](int at) { return ms >= at && ms < at + 500; });
+    }));
     LoadToneMusic(TestEnvironment::Home() + "/song.wav", 240, 16000, "0.1");
     ASSERT_EQ(editor->width(), 696);
     const QString work = TestEnvironment::Home() + "/work/";
