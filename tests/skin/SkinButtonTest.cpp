@@ -4,6 +4,7 @@
 #include "skin/SkinButton.h"
 
 #include "tests/skin/CellTheme.h"
+#include "tests/skin/StripsTheme.h"
 
 #include <QDialog>
 #include <QMouseEvent>
@@ -95,11 +96,7 @@ TEST(ButtonSkinTest, CellsSplitTheWidthInFifths)
 // anywhere inside.
 TEST(SkinButtonShapeTest, AFaceKeyedPastTheLimitKeepsTheWholeButton)
 {
-    QImage checker(5 * 100, 100, QImage::Format_RGB32);
-    for (int y = 0; y < checker.height(); ++y)
-        for (int x = 0; x < checker.width(); ++x)
-            checker.setPixelColor(x, y, (x + y) % 2 ? QColor(255, 0, 255) : QColor(0, 0, 0));
-    CellTheme::Save(checker, "checker.png");
+    CellTheme::Save(KeyChecker(5 * 100, 100).convertToFormat(QImage::Format_RGB32), "checker.png");
     ButtonSkin skin;
     ASSERT_TRUE(skin.Load(CellTheme::Write("[Buttons]\nBitmap=checker.png\n")));
     QDialog dialog;

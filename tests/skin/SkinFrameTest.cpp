@@ -3,6 +3,7 @@
 #include "skin/ThemeSize.h"
 
 #include "tests/skin/FrameTheme.h"
+#include "tests/skin/StripsTheme.h"
 
 #include <QFontInfo>
 #include <QPainter>
@@ -353,10 +354,7 @@ TEST(SkinFrameTest, ACaptionKeyedPastTheLimitKeepsItsWholeBand)
             image.setPixel(2, 2 * i, qRgb(255, 0, 255));
         return image;
     };
-    QImage checker(30, 600, QImage::Format_RGB32);
-    for (int y = 0; y < checker.height(); ++y)
-        for (int x = 0; x < checker.width(); ++x)
-            checker.setPixel(x, y, (x + y) % 2 ? qRgb(255, 0, 255) : qRgb(0, 0, 0));
+    const QImage checker = KeyChecker(30, 600).convertToFormat(QImage::Format_RGB32);
     struct Case
     {
         const char* name;

@@ -4,6 +4,7 @@
 #include "skin/ThemeSize.h"
 
 #include "tests/skin/FrameTheme.h"
+#include "tests/skin/StripsTheme.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -130,15 +131,10 @@ TEST(SkinWinTest, ADialogGoesWhileASkinnedControlHasTheFocus)
     QTemporaryDir dir;
     QImage row(kThemeSizeLimit, 1, QImage::Format_Mono);
     row.fill(0);
-    ASSERT_TRUE(row.save(dir.filePath("row.png"), "PNG"));
-    QFile ini(dir.filePath("theme.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Personality]\nTop=row.png\nLeft=row.png\nRight=row.png\nBottom=row.png\n"
-              "UsesTran=1\n[Buttons]\nBitmap=row.png\n");
-    ini.close();
-    for (const QString& theme :
-         {QStringLiteral(KELVO_SKIN_DIR "/neostyle/theme.ini"),
-          QStringLiteral(KELVO_SKIN_DIR "/dlgstyle/theme.ini"), ini.fileName()}) {
+    const QString rows = WriteStripsTheme(dir.path(), row, "[Buttons]\nBitmap=strip.png\n");
+    ASSERT_FALSE(rows.isEmpty());
+    for (const QString& theme : {QStringLiteral(KELVO_SKIN_DIR "/neostyle/theme.ini"),
+                                 QStringLiteral(KELVO_SKIN_DIR "/dlgstyle/theme.ini"), rows}) {
         for (int focused = 0; focused < 3; ++focused) {
             auto dialog = std::make_unique<QDialog>();
             dialog->setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint |
@@ -427,15 +423,11 @@ TEST(SkinWinTest, ScreenSizedStripsMakeNoWindowPastTheLimit)
     QImage screen(7680, 4320, QImage::Format_Mono);
     screen.setColorTable({qRgb(40, 40, 40), qRgb(255, 0, 255)});
     screen.fill(0);
-    ASSERT_TRUE(screen.save(dir.filePath("screen.png"), "PNG"));
-    QFile ini(dir.filePath("theme.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Personality]\nTop=screen.png\nLeft=screen.png\nRight=screen.png\n"
-              "Bottom=screen.png\nUsesTran=1\n");
-    ini.close();
+    const QString theme = WriteStripsTheme(dir.path(), screen);
+    ASSERT_FALSE(theme.isEmpty());
 
     auto resizable = MakeDialog(Qt::WindowMaximizeButtonHint, true);
-    ApplySkin(ini.fileName(), resizable.get());
+    ApplySkin(theme, resizable.get());
     ASSERT_TRUE(CSkinWin::Of(resizable.get())->Frame().IsLoaded());
     resizable->show();
     EXPECT_EQ(resizable->minimumSize(), QSize(kThemeSizeLimit, 4320 + 20));
@@ -443,7 +435,7 @@ TEST(SkinWinTest, ScreenSizedStripsMakeNoWindowPastTheLimit)
     EXPECT_TRUE(QRect(QPoint(0, 0), resizable->size()).contains(resizable->mask().boundingRect()));
 
     auto fixed = MakeDialog({}, false);
-    ApplySkin(ini.fileName(), fixed.get());
+    ApplySkin(theme, fixed.get());
     fixed->show();
     EXPECT_EQ(fixed->size(), QSize(300, 200));
     EXPECT_EQ(CSkinWin::Of(fixed.get())->CaptionImage().size(), QSize(300, 200));
@@ -457,20 +449,11 @@ TEST(SkinWinTest, ScreenSizedStripsMakeNoWindowPastTheLimit)
 TEST(SkinWinTest, ACheckerFrameIsShapedAndPaintedWhole)
 {
     QTemporaryDir dir;
-    QImage checker(1024, 1024, QImage::Format_Mono);
-    checker.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 255)});
-    for (int y = 0; y < checker.height(); ++y)
-        for (int x = 0; x < checker.width(); ++x)
-            checker.setPixel(x, y, (x + y) % 2);
-    ASSERT_TRUE(checker.save(dir.filePath("checker.png"), "PNG"));
-    QFile ini(dir.filePath("theme.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Personality]\nTop=checker.png\nLeft=checker.png\nRight=checker.png\n"
-              "Bottom=checker.png\nUsesTran=1\n");
-    ini.close();
+    const QString theme = WriteStripsTheme(dir.path(), KeyChecker(1024, 1024));
+    ASSERT_FALSE(theme.isEmpty());
 
     auto dialog = MakeDialog(Qt::WindowMaximizeButtonHint, true);
-    ApplySkin(ini.fileName(), dialog.get());
+    ApplySkin(theme, dialog.get());
     CSkinWin* skin = CSkinWin::Of(dialog.get());
     ASSERT_TRUE(skin && skin->Frame().IsLoaded());
     dialog->show();

@@ -1,6 +1,7 @@
 #include "platform/DlgCtrlId.h"
 #include "skin/SkinWin.h"
 #include "skin/ThemeSize.h"
+#include "tests/skin/StripsTheme.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -122,29 +123,22 @@ INSTANTIATE_TEST_SUITE_P(Themes, SkinWinX11,
 TEST(SkinWinX11Keyed, ACheckerFrameLeavesAUsableWindow)
 {
     QTemporaryDir dir;
-    QImage checker(2048, 2048, QImage::Format_Mono);
-    checker.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 255)});
-    for (int y = 0; y < checker.height(); ++y)
-        for (int x = 0; x < checker.width(); ++x)
-            checker.setPixel(x, y, (x + y) % 2);
-    ASSERT_TRUE(checker.save(dir.filePath("checker.png"), "PNG"));
     const QString skin = QStringLiteral(KELVO_SKIN_DIR "/dlgstyle/");
     for (const char* name : {"close.png", "maximise.png", "restore.png", "minimise.png"})
         ASSERT_TRUE(QFile::copy(skin + name, dir.filePath(name)));
-    QFile ini(dir.filePath("theme.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Personality]\nTop=checker.png\nLeft=checker.png\nRight=checker.png\n"
-              "Bottom=checker.png\nUsesTran=1\nButtonCount=3\nTextShift=1100\n"
-              "[Button0]\nButtonImage=close.png\nAction=0\nXCoord=5672\nYCoord=200\n"
-              "[Button1]\nButtonImage=maximise.png\nAction=1\nXCoord=5712\nYCoord=200\n"
-              "[Button2]\nButtonImage=restore.png\nAction=1\nXCoord=5712\nYCoord=200\n");
-    ini.close();
+    const QString theme = WriteStripsTheme(
+        dir.path(), KeyChecker(2048, 2048),
+        "ButtonCount=3\nTextShift=1100\n"
+        "[Button0]\nButtonImage=close.png\nAction=0\nXCoord=5672\nYCoord=200\n"
+        "[Button1]\nButtonImage=maximise.png\nAction=1\nXCoord=5712\nYCoord=200\n"
+        "[Button2]\nButtonImage=restore.png\nAction=1\nXCoord=5712\nYCoord=200\n");
+    ASSERT_FALSE(theme.isEmpty());
 
     QDialog dialog;
     dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMaximizeButtonHint);
     dialog.setWindowTitle(QStringLiteral("棋盘 checker"));
-    ApplySkin(ini.fileName(), &dialog);
+    ApplySkin(theme, &dialog);
     CSkinWin* frame = CSkinWin::Of(&dialog);
     ASSERT_TRUE(frame && frame->Frame().IsLoaded());
     dialog.move(0, 0);
