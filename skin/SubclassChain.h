@@ -26,8 +26,6 @@ public:
     ~CSubclassChain() override;
 
     static CSubclassChain* Of(const QWidget* window);
-    // Whether window or a widget it belongs to is in its destructor.
-    static bool InDestructor(const QWidget* window);
 
     CSubclassWnd* Head() const { return m_head; }
     void SetHead(CSubclassWnd* head) { m_head = head; }
@@ -40,6 +38,8 @@ private:
     // Whether the widget's destruction has begun, as far as can be seen:
     // a class of it has been destroyed already, or QWidget's destructor runs.
     bool Dying(QWidget* window);
+    // Whether window or a widget it belongs to is in its destructor.
+    static bool InDestructor(const QWidget* window);
 
     CSubclassWnd* m_head = nullptr;
     Dispatch* m_current = nullptr;
