@@ -45,13 +45,14 @@ run_one() {
     local seeds=()
     [ -d "$build/seeds/$target" ] && seeds=("$build/seeds/$target")
     with_fuzz_env "$bin/$target" "$corpus" "${seeds[@]}" -max_total_time="$seconds" \
-        -max_len=65536 -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+        -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$findings/" "$@" >"$build/logs/$target.log" 2>&1
 }
 
-# check_timeout TARGET: each unit made to spin past a one-second -timeout, with
-# other threads alive (ZUVO_FUZZ_STALL, read by fuzz/UnitTimeout.cpp), the
-# target must report the timeout and fail within seconds. The log goes to
+# check_timeout TARGET: each unit made to run past a one-second -timeout and
+# then return, with libFuzzer's own alarms stopped (ZUVO_FUZZ_STALL, read by
+# fuzz/UnitTimeout.cpp), the target must report the timeout and fail: only
+# the unit clock can report it. The log goes to
 # build/fuzz/logs/TARGET.timeout.log.
 check_timeout() {
     local target=$1 log="$build/logs/$1.timeout.log" input="$build/logs/$1.timeout.input"

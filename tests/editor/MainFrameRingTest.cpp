@@ -613,7 +613,8 @@ TEST_P(FrameLibraryRing, UploadsRingsOfUpToFiftyFiveSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, FrameLibraryRing,
-                         testing::Values(8000, 11025, 16000, 22050, 44100));
+                         testing::Values(8000, 11025, 16000, 22050, 44100),
+                         testing::PrintToStringParamName());
 
 TEST_F(FrameRing, RingsSavedFromTheShortestAndLongestSelectionsUploadAgain)
 {

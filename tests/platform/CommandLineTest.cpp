@@ -29,6 +29,16 @@ TEST_P(CommandLineTable, ParsesSwitchesAndFile)
     EXPECT_EQ(parsed.fileName, c.file);
 }
 
+// A case is named after its words, each character that cannot be in a test
+// name made '_': "/home/u/a b.mp3" is _home_u_a_b_mp3.
+std::string WordsName(const testing::TestParamInfo<SwitchCase>& info)
+{
+    std::string name;
+    for (const QChar c : info.param.args.join(' '))
+        name += c.unicode() < 128 && c.isLetterOrNumber() ? char(c.unicode()) : '_';
+    return name.empty() ? "NoWords" : name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Words, CommandLineTable,
     testing::Values(
@@ -44,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{{"/Regserver.wav"}, Command::FileOpen, false, false, "/Regserver.wav"},
         SwitchCase{{"song.wav"}, Command::FileOpen, false, false, "song.wav"},
         SwitchCase{{"-x", "a.wav", "b.wav"}, Command::FileOpen, false, false, "a.wav"},
-        SwitchCase{{"Regserver"}, Command::FileOpen, false, false, "Regserver"}));
+        SwitchCase{{"Regserver"}, Command::FileOpen, false, false, "Regserver"}),
+    WordsName);
 
 } // namespace

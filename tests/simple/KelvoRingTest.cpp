@@ -714,7 +714,8 @@ TEST_P(KelvoLibraryRing, UploadsRingsOfUpToFiftyFiveSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, KelvoLibraryRing,
-                         testing::Values(8000, 11025, 16000, 22050, 44100));
+                         testing::Values(8000, 11025, 16000, 22050, 44100),
+                         testing::PrintToStringParamName());
 
 TEST_F(KelvoRing, EveryUploadReplyIsShown)
 {

@@ -163,6 +163,15 @@ std::vector<double> VoxBursts(const QString& path)
     return BurstOnsetsMs(Samples(pcm), 8000);
 }
 
+// The MD5 of a file's bytes in hex, empty when it cannot be read.
+QByteArray Md5(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()
+               : QByteArray();
+}
+
 std::string Ms(const std::vector<double>& times)
 {
     std::string text;
@@ -334,14 +343,8 @@ TEST_F(KelvoVoiceRing, AVoiceOverTheGeneratedSilenceIsUploadedAloneOnceLongEnoug
     const QString ring = service.SavedPart("/zuvo/person/add_ringLibZuvo.me", "upload");
     const QString vox = service.SavedPart("/zuvo/person/add_ringLibZuvo.me", "vox");
     // Kept in the library as it went up.
-    const auto md5 = [](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly)
-                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()
-                   : QByteArray();
-    };
-    EXPECT_FALSE(md5(kept).isEmpty());
-    EXPECT_EQ(md5(kept), md5(ring));
+    EXPECT_FALSE(Md5(kept).isEmpty());
+    EXPECT_EQ(Md5(kept), Md5(ring));
     QByteArray probe;
     ASSERT_TRUE(RunTool("ffprobe",
                         {"-v", "error", "-show_entries",
@@ -381,7 +384,7 @@ TEST_F(KelvoVoiceRing, AVoiceOverTheGeneratedSilenceIsUploadedAloneOnceLongEnoug
 // voice when the voice starts inside the selection). In a 4-min song one
 // pixel is 346 ms: a voice range taken from pixel distances is that far off.
 // The times are checked in the ring file, saved or uploaded, and in the
-// uploaded VOX.
+// uploaded VOX; a saved ring has none.
 TEST_F(KelvoVoiceRing, TheVoiceInARingIsWherePlaybackPlaysIt)
 {
     ASSERT_TRUE(WriteVoiceInput(BurstsInputFile(), kBurstsVoiceSeconds, [](int i) {
@@ -457,18 +460,29 @@ TEST_F(KelvoVoiceRing, TheVoiceInARingIsWherePlaybackPlaysIt)
             upload ? service.SavedPart("/zuvo/person/add_ringLibZuvo.me", "upload")
                    : TestEnvironment::DataHome() + "/VazoZedu/MyRing/" + ringName + ".kox";
         const std::vector<double> inRing = RingBursts(ring);
-        const std::vector<double> inVox =
-            upload ? VoxBursts(service.SavedPart("/zuvo/person/add_ringLibZuvo.me", "vox"))
-                   : expected;
+        // Only an upload makes a VOX; a save leaves none behind, not even
+        // the one of the upload before it.
+        const QString workVox = work + "~URING.vox";
+        std::vector<double> inVox;
+        if (upload) {
+            const QString sentVox = service.SavedPart("/zuvo/person/add_ringLibZuvo.me", "vox");
+            EXPECT_FALSE(Md5(workVox).isEmpty());
+            EXPECT_EQ(Md5(sentVox), Md5(workVox)) << "the VOX sent is the one written";
+            inVox = VoxBursts(sentVox);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(workVox)) << "a saved ring left a VOX";
+        }
         std::cout << "[ ring ] " << c.what << ": selection " << s << "-" << e << " ms, voice at "
                   << v << " ms; expected " << Ms(expected) << ", ring " << Ms(inRing)
                   << (upload ? ", vox " + Ms(inVox) : std::string()) << " ms\n";
         ASSERT_EQ(inRing.size(), expected.size());
-        ASSERT_EQ(inVox.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) {
+        for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_NEAR(inRing[i], expected[i], 5) << "in the ring file";
+        if (!upload)
+            continue;
+        ASSERT_EQ(inVox.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_NEAR(inVox[i], expected[i], 5) << "in the VOX";
-        }
     }
 }
 

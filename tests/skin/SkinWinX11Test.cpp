@@ -114,7 +114,10 @@ TEST_P(SkinWinX11, ShowsTheFrameInEveryState)
 
 INSTANTIATE_TEST_SUITE_P(Themes, SkinWinX11,
                          testing::Values(Ids{"neostyle", 1048, 1015},
-                                         Ids{"dlgstyle", 1045, 1013}));
+                                         Ids{"dlgstyle", 1045, 1013}),
+                         [](const testing::TestParamInfo<Ids>& info) {
+                             return std::string(info.param.theme);
+                         });
 
 // Frame strips whose pixels alternate the key colour and black would cut the
 // caption into a rectangle a pixel, three million of them, more than the X

@@ -97,6 +97,9 @@ TEST_P(SkinnedControlsX11, ShowsTheDialogControlsUnderTheTheme)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, SkinnedControlsX11, testing::Values("neostyle", "dlgstyle"));
+INSTANTIATE_TEST_SUITE_P(Themes, SkinnedControlsX11, testing::Values("neostyle", "dlgstyle"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace
