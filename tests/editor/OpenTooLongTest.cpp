@@ -430,6 +430,20 @@ TEST(OpenTooLong, AWaveBehindAPaddedChunkIsMeasuredAsItDecodes)
         EXPECT_EQ(stores.Take(), QStringList()) << "no sample store was made";
     }
 
+    // IMA ADPCM, whose frames the headers do not give: the decoder stops at
+    // the limit, and that is what the user is told.
+    {
+        ASSERT_TRUE(WriteSparseWave(
+            path, HandWrittenHeader({0x11, 1, 8000, 4, 256}, Form::kRiffPaddedList, UINT32_MAX),
+            256 * 2000));
+        Decoded ffmpeg;
+        ASSERT_TRUE(DecodeAsKept(path, ffmpeg));
+        ASSERT_GT(static_cast<uint64_t>(ffmpeg.samples.size()), limit) << "ffmpeg's decoding";
+        bool opened = false;
+        EXPECT_EQ(open(path, &opened), QStringList{tooLong}) << "ADPCM past the limit";
+        EXPECT_FALSE(opened);
+    }
+
     // The same chunk without its pad byte, as some writers leave it: the
     // reader takes the samples behind it (ffmpeg, padding, finds none).
     QByteArray header =
