@@ -136,8 +136,11 @@ Result Load(const QString& source, const QString& workFolder, uint32_t startMs,
         if (opening == WaveOpening::kCannotOpen)
             return fail(kCannotOpen);
         if (!ReadWave(source, opening, *clip, decoding))
-            // A WAV without samples is refused, never opened as an empty clip.
-            return fail(opening == WaveOpening::kDecodeNoSamples ? kUnsupported : failDecoding());
+            // A WAV without samples is refused, never opened as an empty
+            // clip; one the decoder stopped for its length says so.
+            return fail(opening == WaveOpening::kDecodeNoSamples && decoding.failure.isEmpty()
+                            ? kUnsupported
+                            : failDecoding());
         break;
     }
     case kAudioRingContainer: {

@@ -156,6 +156,12 @@ bool IsStreamedSize(uint32_t declared)
     return declared == 0 || declared == UINT32_MAX;
 }
 
+// The tags the WAV readers take: PCM, and G.711 that they expand.
+bool IsReaderTag(uint16_t tag)
+{
+    return tag == kWaveFormatPcm || tag == kWaveFormatAlaw || tag == kWaveFormatMulaw;
+}
+
 // size bytes, whole sample frames of format only.
 uint64_t WholeFrames(const WaveFormat& format, uint64_t size)
 {
@@ -205,7 +211,6 @@ WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
     uint64_t position = 12;
     ChunkHeader chunk;
     bool sawFormat = false;
-    bool sawData = false;
     WaveFormat format;
     // The first data chunk met before any format record, for a file that
     // puts its samples before their format and has no data behind it.
@@ -215,6 +220,14 @@ WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
         uint64_t size;
     };
     std::optional<EarlyData> early;
+    // The last format record with its data: what the readers keep.
+    struct Pair
+    {
+        WaveFormat format;
+        uint64_t offset;
+        uint64_t size;
+    };
+    std::optional<Pair> last;
     const auto dataSize = [length](uint64_t at, uint64_t declared) {
         return std::min<uint64_t>(declared, length - (at + 8));
     };
@@ -239,8 +252,11 @@ WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
         sawFormat = true;
         position += 8 + uint64_t{chunk.size};
 
-        // Only the first "data" chunk after each "fmt " chunk is handed over;
-        // a later pair replaces an earlier one.
+        // Only the first "data" chunk after each "fmt " chunk counts, and a
+        // later pair replaces an earlier one: only the last is handed over,
+        // so a pair that is replaced is never read or measured. One of a tag
+        // the readers cannot take still refuses the file, as reading its
+        // data would have.
         while (position < length && reader.Header(position, chunk)) {
             if (!IsChunk(chunk, "data")) {
                 position += 8 + uint64_t{chunk.size};
@@ -248,23 +264,22 @@ WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
                     position = reader.PassZeroHeaders(position);
                 continue;
             }
+            if (last && !IsReaderTag(last->format.formatTag))
+                return WaveWalkStatus::kRefused;
             const uint64_t declared = IsStreamedSize(chunk.size) ? UINT64_MAX : chunk.size;
             const uint64_t size = dataSize(position, declared);
-            if (!onData(format, fd, position + 8, WholeFrames(format, size)))
-                return WaveWalkStatus::kRefused;
-            sawData = true;
+            last = Pair{format, position + 8, WholeFrames(format, size)};
             position += 8 + size;
             break;
         }
     }
     // Samples that came before their format record are read with it when
     // no data chunk follows any record.
-    if (sawFormat && !sawData && early) {
-        if (!onData(format, fd, early->offset, WholeFrames(format, early->size)))
-            return WaveWalkStatus::kRefused;
-        sawData = true;
-    }
-    if (sawFormat && !sawData && formatWithoutData)
+    if (sawFormat && !last && early)
+        last = Pair{format, early->offset, WholeFrames(format, early->size)};
+    if (last && !onData(last->format, fd, last->offset, last->size))
+        return WaveWalkStatus::kRefused;
+    if (sawFormat && !last && formatWithoutData)
         *formatWithoutData = format;
     return WaveWalkStatus::kOk;
 }
@@ -370,7 +385,12 @@ std::optional<DecodedData> FindDecodedData(const QString& path)
         }
         if (next >= length)
             break;
-        position = chunk.size == 0 ? reader.PassZeroHeaders(next) : next + (next & 1);
+        // Chunks start at even offsets: an odd end is followed by a pad
+        // byte, whatever the header said (an RF64 data chunk takes its size
+        // from ds64). Empty chunks with no name are passed over from there.
+        position = next + (next & 1);
+        if (chunk.size == 0)
+            position = reader.PassZeroHeaders(position);
     }
     if (!format || !dataOffset || *dataOffset > length)
         return std::nullopt;
@@ -436,15 +456,11 @@ WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
 
 WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes, WaveFormat* clipFormat)
 {
-    // The readers refuse a file on any data chunk of a tag they cannot take,
-    // and keep the last chunk handed over with its format.
-    bool readerTags = true;
+    // The readers keep the pair the walk hands over, and refuse it when they
+    // cannot take its tag (the walk refuses the file for an earlier one).
     std::optional<WaveFormat> kept;
     uint64_t keptSize = 0;
     const auto check = [&](const WaveFormat& format, int, uint64_t, uint64_t size) {
-        const uint16_t tag = format.formatTag;
-        readerTags = readerTags &&
-                     (tag == kWaveFormatPcm || tag == kWaveFormatAlaw || tag == kWaveFormatMulaw);
         kept = format;
         keptSize = size;
         return true;
@@ -461,10 +477,13 @@ WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes, WaveFormat
         opening = WaveOpening::kDecode;
         break;
     case WaveWalkStatus::kOk:
-        if (!readerTags || (kept && kept->channels > 2))
+        if (kept && (!IsReaderTag(kept->formatTag) || kept->channels > 2))
             opening = WaveOpening::kDecode;
         else if (!kept || keptSize == 0)
-            return WaveOpening::kDecodeNoSamples;
+            // Measured as the decoder will read it: the reader, which takes
+            // chunk sizes as they stand, may have missed the samples that
+            // the decoder finds behind a pad byte.
+            opening = WaveOpening::kDecodeNoSamples;
         break;
     }
     // What the clip would hold: the reader keeps PCM as it is and expands

@@ -26,9 +26,12 @@ enum class WaveWalkStatus {
     kRefused     // not WAVE, a broken or inconsistent format record, or the handler said no
 };
 
-// Called for each format record with its data chunk: the open file, the data's
-// offset and its size in bytes (which may pass what 32 bits hold). Returning
-// false ends the walk as kRefused.
+// Called once, for the pair that wins: the last format record with the first
+// data chunk behind it. It gets the open file, the data's offset and its size
+// in bytes (which may pass what 32 bits hold). The pairs it replaces are
+// neither read nor measured, but one of a tag other than PCM, A-law and mu-law
+// refuses the file, as the readers refuse such data. Returning false ends
+// the walk as kRefused.
 using WaveDataHandler =
     std::function<bool(const WaveFormat& format, int fd, uint64_t offset, uint64_t size)>;
 
@@ -46,7 +49,9 @@ bool IsConsistentWaveFormat(const WaveFormat& format);
 // whatever else FFmpeg decodes (more bits, float, the extensible record,
 // more channels, RF64) goes through the decoder into the program's format.
 // So does a file in which the reader finds no whole sample frame, for the
-// decoder to say whether it holds any audio.
+// decoder to say whether it holds any audio; it is measured as the decoder
+// reads it, which may find samples the reader missed (behind the pad byte
+// of a chunk of odd size).
 enum class WaveOpening {
     kRead,            // the WAV reader takes it
     kDecode,          // the reader's rules refuse it

@@ -11,6 +11,7 @@
 # test: nothing fails on a slow figure.
 #   bench/hostile-inputs.sh              Release build in build-release/
 #   BUILD_DIR=/tmp/rel JOBS=3 bench/hostile-inputs.sh
+#   ONLY="4g.wav tone.wav" bench/hostile-inputs.sh   those inputs alone
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${BUILD_DIR:-$root/build-release}"
@@ -137,6 +138,49 @@ PY
 truncate -s +6442450890 s24-plain-6g.wav s16-rate-off-6g.wav rf64-s24-6g.wav
 truncate -s +9000000000 s32-plain-9g.wav
 truncate -s +1610612742 s24-plain-1g6.wav
+# A 7-byte LIST chunk and its pad byte before the data (the WAV reader, which
+# steps over chunks by their sizes alone, lands on the pad byte and finds no
+# samples; the decoder reads them all): 16-bit stereo, 8-bit mono and A-law,
+# streamed, decoding past what a clip holds, and 16-bit stereo one frame past
+# Kelvo's music. Two fmt/data pairs whose first pair is 1 GiB + 4 bytes (past
+# Kelvo's music) and whose last is a quarter second, and the reverse. An RF64
+# whose ds64 data size is odd (401), whose first data header says 0, then a
+# pad byte and a second data chunk of 8 bytes, which the decoder reads.
+python3 - <<'PY'
+import struct
+
+def fmt(tag=1, channels=2, rate=44100, bits=16):
+    align = channels * bits // 8
+    return b'fmt ' + struct.pack('<IHHIIHH', 16, tag, channels, rate, rate * align, align, bits)
+
+padded = b'LIST' + struct.pack('<I', 7) + b'INFOabc' + b'\0'
+for name, record in (('padded-s16-6g.wav', fmt()), ('padded-u8-3g3.wav', fmt(1, 1, 8000, 8)),
+                     ('padded-alaw-3g3.wav', fmt(6, 1, 8000, 8)),
+                     ('padded-s16-1g-and-a-frame.wav', fmt())):
+    with open(name, 'wb') as f:
+        f.write(b'RIFF' + struct.pack('<I', 0xFFFFFFFF) + b'WAVE' + record + padded + b'data' +
+                struct.pack('<I', 0xFFFFFFFF))
+
+def pairs(name, sizes):
+    # The samples are holes of the file: only the headers are written.
+    with open(name, 'wb') as f:
+        f.write(b'RIFF\xff\xff\xff\xffWAVE')
+        for size in sizes:
+            f.write(fmt() + b'data' + struct.pack('<I', size))
+            f.seek(size, 1)
+        f.truncate()
+
+pairs('pairs-1g-then-quarter.wav', [2 ** 30 + 4, 44100])
+pairs('pairs-quarter-then-1g.wav', [44100, 2 ** 30 + 4])
+ds64 = b'ds64' + struct.pack('<IQQQI', 28, 0, 401, 401, 0)
+with open('rf64-odd-pad.wav', 'wb') as f:
+    f.write(b'RF64' + struct.pack('<I', 0xFFFFFFFF) + b'WAVE' + ds64 + fmt(1, 1, 8000, 8) +
+            b'data' + struct.pack('<I', 0) + bytes(401) + b'\0' + b'data' + struct.pack('<I', 8) +
+            b'\x40' * 8)
+PY
+truncate -s +6442450890 padded-s16-6g.wav
+truncate -s +3300000000 padded-u8-3g3.wav padded-alaw-3g3.wav
+truncate -s +$((1024 * 1024 * 1024 + 4)) padded-s16-1g-and-a-frame.wav
 cp tone.mp3 junk-1g.mp3
 truncate -s +1G junk-1g.mp3
 # 6 h 40 min of 48 kHz stereo (4.6 GB of samples, past what a clip holds), a
@@ -154,7 +198,13 @@ ffmpeg -v error -stream_loop -1 -i minute.ogg -t 24000 -c copy 6h40.ogg
 inputs=(tone.wav chained-tags.mp3 noise-tail-1m.mp3 zero-tail.wav ffff-over-5g.wav junk-1g.mp3
     data-before-fmt.wav 4g.wav streamed-7h.wav rf64-over-4g.wav s24-plain-6g.wav s32-plain-9g.wav
     s16-rate-off-6g.wav rf64-s24-6g.wav s24-plain-1g6.wav rf64-4k-states-2e32.wav
-    rf64-4k-states-2e62.wav 6h40-info.mp3 6h40-bare.mp3 6h40.ogg)
+    rf64-4k-states-2e62.wav padded-s16-6g.wav padded-u8-3g3.wav padded-alaw-3g3.wav
+    padded-s16-1g-and-a-frame.wav pairs-1g-then-quarter.wav pairs-quarter-then-1g.wav
+    rf64-odd-pad.wav 6h40-info.mp3 6h40-bare.mp3 6h40.ogg)
+# ONLY="a.wav b.wav" times those inputs alone.
+if [ -n "${ONLY:-}" ]; then
+    read -r -a inputs <<<"$ONLY"
+fi
 printf '%-22s %-11s %6s %8s %7s %9s %9s %8s  %s\n' input tool status "wall s" "cpu s" \
     "peak MB" "disk MB" "left MB" message
 for input in "${inputs[@]}"; do

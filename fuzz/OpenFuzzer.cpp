@@ -39,11 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!result.clip)
         return 0;
     (void)result.clip->GetDuration();
-    // A WAV's headers never measure more than the decoder makes of it: with
-    // the limit at what it decoded to, it opens again.
+    // A WAV's headers never measure more than the decoder makes of it, be it
+    // one the reader's rules refuse or one the reader finds no samples in:
+    // with the limit at what it decoded to, it opens again.
     char info[kAudioFileInfoSize] = {};
-    if (IdentifyAudioFile(source, info) == kAudioWave &&
-        ChooseWaveOpening(source) == WaveOpening::kDecode) {
+    const auto decoded = [&source] {
+        const WaveOpening opening = ChooseWaveOpening(source);
+        return opening == WaveOpening::kDecode || opening == WaveOpening::kDecodeNoSamples;
+    };
+    if (IdentifyAudioFile(source, info) == kAudioWave && decoded()) {
         const uint64_t bytes = result.clip->GetDataSize();
         if (!AudioFileLoader::Load(source, FuzzInput::Folder(), 0, nullptr, bytes).clip) {
             std::fprintf(stderr, "broken: a WAV is measured past what it decodes to\n");

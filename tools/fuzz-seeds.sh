@@ -176,6 +176,20 @@ put("wav-data-size-zero.wav", riff(fmt()) + b"data" + struct.pack("<I", 0) + sam
 put("wav-data-size-ffff.wav",
     riff(fmt()) + b"data" + struct.pack("<I", 0xFFFFFFFF) + samples + b"\0" * 16000)
 put("mp3-zero-tail.mp3", open(f"{w}/cbr-8k.mp3", "rb").read() + b"\0" * 50000)
+# A 7-byte chunk and its pad byte before streamed data: the WAV reader, which
+# takes sizes as they stand, finds no samples there; the decoder reads them.
+for name, record in (("wav-padded-odd-chunk-s16.wav", fmt(ch=2)),
+                     ("wav-padded-odd-chunk-u8.wav", fmt(bits=8)),
+                     ("wav-padded-odd-chunk-alaw.wav", fmt(tag=6, bits=8))):
+    put(name, riff(record, chunk(b"LIST", b"INFOabc") + b"\0") + b"data" +
+        struct.pack("<I", 0xFFFFFFFF) + samples)
+# RF64 whose ds64 data size is odd: the first data chunk (its header says 0)
+# ends at an odd offset, a pad byte follows, then a second data chunk of 8
+# bytes, which the decoder reads.
+put("rf64-odd-size-pad-second-data.wav",
+    b"RF64\xff\xff\xff\xffWAVE" + chunk(b"ds64", struct.pack("<QQQI", 0, 401, 401, 0)) +
+    fmt(bits=8) + b"data" + struct.pack("<I", 0) + samples[:401] + b"\0" +
+    chunk(b"data", b"\x40" * 8))
 PY
 
 copy() { # copy TARGET FILES...

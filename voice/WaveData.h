@@ -76,8 +76,9 @@ public:
 
     // Reads a WAV file; 1 on success, 0 when it cannot be read (a file not
     // starting with "RIFF" is told to messages when given) or its samples
-    // would pass kMaxSampleBytes (tooLong, when given, then receives the PCM
-    // format they would have). A file without a data chunk, or refused for
+    // (those of its last format and data pair, the one that wins) would pass
+    // kMaxSampleBytes (tooLong, when given, then receives the PCM format
+    // they would have). A file without a data chunk, or refused for
     // its size, leaves the previous samples as they were; a data chunk of
     // 0 bytes leaves 0 bytes.
     int ReadWaveFile(const QString& path, IMessageSink* messages = nullptr,

@@ -2,13 +2,14 @@
 // length alone: hand-written headers over sparse files, each measured at
 // exactly the limit and one frame past it.
 #include "audio/WaveFileWalk.h"
-#include "audio/WmaToWavConverter.h"
 #include "tests/support/OpenFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace OpenFixtures;
 
@@ -94,23 +95,46 @@ TEST(WaveOpening, EveryFormatWhoseFramesTheHeaderGivesIsMeasured)
          {kWaveFormatPcm, 2, 48000, 24, 6},
          Form::kRiff,
          UINT32_MAX - 1},
+        // The reader steps over the LIST chunk by its size alone, lands on
+        // the pad byte and finds no data: the decoder reads the samples.
+        {"16-bit PCM behind a padded odd chunk, streamed",
+         {kWaveFormatPcm, 2, 44100, 16, 4},
+         Form::kRiffPaddedList,
+         UINT32_MAX,
+         WaveOpening::kDecodeNoSamples},
+        {"8-bit PCM behind a padded odd chunk, streamed",
+         {kWaveFormatPcm, 1, 8000, 8, 1},
+         Form::kRiffPaddedList,
+         UINT32_MAX,
+         WaveOpening::kDecodeNoSamples},
+        {"A-law behind a padded odd chunk, streamed",
+         {kWaveFormatAlaw, 1, 8000, 8, 1},
+         Form::kRiffPaddedList,
+         UINT32_MAX,
+         WaveOpening::kDecodeNoSamples},
+        {"16-bit PCM behind a padded odd chunk, its size stated",
+         {kWaveFormatPcm, 2, 44100, 16, 4},
+         Form::kRiffPaddedList,
+         Row::kActual,
+         WaveOpening::kDecodeNoSamples},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const HandRecord& r = row.record;
         // What the clip holds: the reader keeps PCM as it is and expands
-        // G.711 to 16 bits; the decoder makes its own format.
-        WaveFormat clip;
-        if (row.opening == WaveOpening::kRead)
-            clip = MakePcmFormat(r.channels, r.rate, r.tag == kWaveFormatPcm ? r.bits : 16);
-        else
-            clip = *WmaToWavConverter::DecodedFormat(r.channels, r.rate);
+        // G.711 to 16 bits; decoded samples become 16-bit PCM at the file's
+        // rate, more than two channels mixed down to stereo.
+        const WaveFormat clip =
+            row.opening == WaveOpening::kRead
+                ? MakePcmFormat(r.channels, r.rate, r.tag == kWaveFormatPcm ? r.bits : 16)
+                : MakePcmFormat(std::min<uint16_t>(r.channels, 2), r.rate, 16);
         // Sizes past 32 bits where the file's form lets them be; a stated
         // size past the file's end is the file's length past the limit.
+        const bool riff = row.form != Form::kRf64;
         uint64_t frames = kBig;
-        if (row.form == Form::kRiff && row.stated == Row::kActual)
+        if (riff && row.stated == Row::kActual)
             frames = (UINT32_MAX - 100) / r.blockAlign - 1;
-        else if (row.form == Form::kRiff && row.stated != 0 && row.stated != UINT32_MAX)
+        else if (riff && row.stated != 0 && row.stated != UINT32_MAX)
             frames = row.stated / r.blockAlign - 2;
         const uint64_t limit = frames * clip.blockAlign;
 
@@ -174,10 +198,17 @@ TEST(WaveOpening, TheDecodersChunksAreMeasured)
     const QByteArray samples(6000, '\x11');
     const HandRecord mono24 = {kWaveFormatPcm, 1, 8000, 24, 3};
     const HandRecord stereo8 = {kWaveFormatPcm, 2, 8000, 8, 2};
+    const HandRecord mono16 = {kWaveFormatPcm, 1, 8000, 16, 2};
+    // A data chunk whose header says 0 bytes: in RF64 its size is ds64's.
+    const auto rf64Data = [](const QByteArray& body) {
+        return QByteArray("data", 4) + QByteArray(4, '\0') + body;
+    };
     struct Case
     {
         const char* name;
         QByteArray body; // behind "WAVE"
+        WaveOpening opening = WaveOpening::kDecode;
+        const char* form = "RIFF";
     };
     const Case cases[] = {
         {"two records and two data chunks: the first record, the last data",
@@ -188,18 +219,37 @@ TEST(WaveOpening, TheDecodersChunksAreMeasured)
              chunk("data", samples, true)},
         {"the data before the record",
          chunk("data", samples, true) + chunk("fmt ", record(mono24), true)},
+        // The reader, stepping over "odd" by its size alone, finds no data.
+        {"16-bit PCM behind a chunk of odd size and its pad byte",
+         chunk("fmt ", record(mono16), true) + chunk("note", "odd", true) +
+             chunk("data", samples, true),
+         WaveOpening::kDecodeNoSamples},
+        // ds64 states 401 bytes for every data chunk: the first, whose
+        // header says 0, ends at an odd offset, so the second, of 8 bytes,
+        // starts behind a pad byte, and the decoder reads that one.
+        {"RF64: an odd ds64 size, a zero-size data header, a pad byte, a second data chunk",
+         [&] {
+             QByteArray ds64 = "ds64" + QByteArray(32, '\0');
+             PutLittleEndian(ds64, 4, 28, 4);
+             PutLittleEndian(ds64, 16, 401, 8);
+             PutLittleEndian(ds64, 24, 401, 8);
+             return ds64 + chunk("fmt ", record(stereo8), true) +
+                    rf64Data(samples.left(401)) + '\0' + chunk("data", samples.left(8), true);
+         }(),
+         WaveOpening::kDecode,
+         "RF64"},
     };
     const QString path = TestEnvironment::Home() + QStringLiteral("/chunks.wav");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QByteArray bytes = "RIFF" + QByteArray(4, '\0') + "WAVE" + c.body;
+        QByteArray bytes = c.form + QByteArray(4, '\0') + "WAVE" + c.body;
         PutLittleEndian(bytes, 4, static_cast<uint64_t>(bytes.size() - 8), 4);
         ASSERT_TRUE(WriteSparseWave(path, bytes, 0));
         Decoded ffmpeg;
         ASSERT_TRUE(DecodeAsKept(path, ffmpeg));
         const uint64_t decoded = static_cast<uint64_t>(ffmpeg.samples.size());
         ASSERT_GT(decoded, 0u);
-        EXPECT_EQ(ChooseWaveOpening(path, decoded), WaveOpening::kDecode);
+        EXPECT_EQ(ChooseWaveOpening(path, decoded), c.opening);
         WaveFormat told;
         EXPECT_EQ(ChooseWaveOpening(path, decoded - 1, &told), WaveOpening::kTooLong);
         EXPECT_EQ(told, MakePcmFormat(static_cast<uint16_t>(ffmpeg.channels),

@@ -2,6 +2,7 @@
 // opens a file from its file list or a drop: refused with the longest music
 // of its format that fits, and nothing of it left on disk. The limit is made
 // small (two minutes of 8-kHz mono) so that the files stay tiny.
+#include "audio/AudioFileLoader.h"
 #include "audio/MappedTempFile.h"
 #include "editor/BrevantaApp.h"
 #include "editor/MainFrame.h"
@@ -348,6 +349,185 @@ TEST(OpenTooLong, AWaveTheReaderRefusesIsMeasuredAsItDecodes)
         bool opened = false;
         EXPECT_EQ(open(path, &opened), QStringList());
         EXPECT_TRUE(opened);
+    }
+    QFile::remove(path);
+    EXPECT_EQ(app.ExitInstance(0), 0);
+}
+
+// A WAV whose odd chunk before the data has its pad byte: the reader, which
+// steps over chunks by their sizes alone, finds no samples, and the decoder
+// reads them all. Measured from the headers as the decoder reads it: music
+// exactly as long as a clip may hold opens with every frame, one frame more
+// is refused with the limit's message (never as an unsupported file) before
+// a sample store is made. Without its pad byte the reader reads it as ever.
+TEST(OpenTooLong, AWaveBehindAPaddedChunkIsMeasuredAsItDecodes)
+{
+    using namespace OpenFixtures;
+    RecordingSink sink;
+    CBrevantaApp app(sink);
+    ASSERT_EQ(app.InitInstance({}), CBrevantaApp::Start::Run);
+    CWaveCtrl* ctrl = app.MainFrame()->WaveCtrl();
+    // Two minutes of 16-bit 8-kHz mono, what these files decode to.
+    const uint64_t limit = 2 * 60 * 16000;
+    ctrl->SetDecodeLimit(limit);
+    const QString tooLong =
+        QStringLiteral("音乐太长，编辑器无法打开！这种格式的音乐最长约2分钟。");
+    const auto open = [&](const QString& path, bool* opened) {
+        sink.messages.clear();
+        const int tracks = ctrl->GetTrackCount();
+        ctrl->OpenAudioToNewTrack(path);
+        const bool done = TestEnvironment::WaitFor(
+            [&] { return !sink.messages.isEmpty() || ctrl->GetTrackCount() > tracks; }, 60000);
+        *opened = done && ctrl->GetTrackCount() > tracks;
+        return sink.messages;
+    };
+    // The samples of the last track's clip.
+    const auto lastClip = [&] {
+        const CWaveDoc* clip = ctrl->GetTrack(ctrl->GetTrackCount() - 1)->GetClip(0);
+        QByteArray samples(static_cast<qsizetype>(clip->GetDataSize()), '\0');
+        if (clip->GetStore())
+            clip->GetStore()->ReadAt(0, samples.data(), clip->GetDataSize());
+        return samples;
+    };
+    struct Row
+    {
+        const char* name;
+        HandRecord record;
+        bool streamed; // the data size 0xFFFFFFFF, else the bytes there
+    };
+    const Row rows[] = {
+        {"16-bit, streamed", {kWaveFormatPcm, 1, 8000, 16, 2}, true},
+        {"16-bit, its size stated", {kWaveFormatPcm, 1, 8000, 16, 2}, false},
+        {"8-bit, streamed", {kWaveFormatPcm, 1, 8000, 8, 1}, true},
+        {"A-law, streamed", {kWaveFormatAlaw, 1, 8000, 8, 1}, true},
+    };
+    const QString path = PathOf("padded.wav");
+    const uint64_t frames = limit / 2;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const uint64_t frame = row.record.blockAlign;
+        const auto write = [&](uint64_t bytes) {
+            return WriteSparseWave(
+                path,
+                HandWrittenHeader(row.record, Form::kRiffPaddedList,
+                                  row.streamed ? UINT32_MAX : bytes),
+                bytes);
+        };
+        ASSERT_TRUE(write(frames * frame));
+        Decoded ffmpeg;
+        ASSERT_TRUE(DecodeAsKept(path, ffmpeg));
+        ASSERT_EQ(static_cast<uint64_t>(ffmpeg.samples.size()), limit) << "ffmpeg's decoding";
+        bool opened = false;
+        EXPECT_EQ(open(path, &opened), QStringList()) << "at the limit";
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(lastClip() == ffmpeg.samples) << "every frame, as ffmpeg decodes it";
+
+        ASSERT_TRUE(write((frames + 1) * frame));
+        FolderCreations stores(CMappedTempFile::StoreFolder());
+        ASSERT_TRUE(stores.IsWatching());
+        EXPECT_EQ(open(path, &opened), QStringList{tooLong}) << "one frame past the limit";
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(stores.Take(), QStringList()) << "no sample store was made";
+    }
+
+    // IMA ADPCM, whose frames the headers do not give: the decoder stops at
+    // the limit, and that is what the user is told.
+    {
+        ASSERT_TRUE(WriteSparseWave(
+            path, HandWrittenHeader({0x11, 1, 8000, 4, 256}, Form::kRiffPaddedList, UINT32_MAX),
+            256 * 2000));
+        Decoded ffmpeg;
+        ASSERT_TRUE(DecodeAsKept(path, ffmpeg));
+        ASSERT_GT(static_cast<uint64_t>(ffmpeg.samples.size()), limit) << "ffmpeg's decoding";
+        bool opened = false;
+        EXPECT_EQ(open(path, &opened), QStringList{tooLong}) << "ADPCM past the limit";
+        EXPECT_FALSE(opened);
+    }
+
+    // The same chunk without its pad byte, as some writers leave it: the
+    // reader takes the samples behind it (ffmpeg, padding, finds none).
+    QByteArray header =
+        HandWrittenHeader({kWaveFormatPcm, 1, 8000, 16, 2}, Form::kRiffPaddedList, 4000);
+    header.remove(header.indexOf("data") - 1, 1);
+    QByteArray samples(4000, '\0');
+    for (int i = 0; i < samples.size(); ++i)
+        samples[i] = char(i * 7);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(header + samples), header.size() + samples.size());
+    file.close();
+    bool opened = false;
+    EXPECT_EQ(open(path, &opened), QStringList());
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(lastClip() == samples);
+    QFile::remove(path);
+    EXPECT_EQ(app.ExitInstance(0), 0);
+}
+
+// Two format and data pairs: the last wins, only it is measured and only it
+// is read, as in Kelvo and in ffmpeg. The first pair's samples are a hole
+// of the file; as A-law they would expand past what a clip holds at all.
+TEST(OpenTooLong, OnlyTheLastOfTwoPairsIsMeasuredAndRead)
+{
+    using namespace OpenFixtures;
+    RecordingSink sink;
+    CBrevantaApp app(sink);
+    ASSERT_EQ(app.InitInstance({}), CBrevantaApp::Start::Run);
+    CWaveCtrl* ctrl = app.MainFrame()->WaveCtrl();
+    struct Row
+    {
+        const char* name;
+        HandRecord record;
+        uint64_t limit;
+        uint64_t pastTheLimit; // bytes of the long pair
+        const char* message;   // for the long pair last
+        int stores;            // that reading the short pair makes (G.711 expands into a second)
+    };
+    const Row rows[] = {
+        {"16-bit stereo, past Kelvo's limit",
+         {kWaveFormatPcm, 2, 44100, 16, 4},
+         uint64_t{1} << 30,
+         (uint64_t{1} << 30) + 4,
+         "音乐太长，编辑器无法打开！这种格式的音乐最长约101分钟。",
+         1},
+        {"A-law that expands past what a clip holds",
+         {kWaveFormatAlaw, 1, 8000, 8, 1},
+         AudioFileLoader::kMaxDecodedBytes,
+         2200000000,
+         "音乐太长，编辑器无法打开！这种格式的音乐最长约4473分钟。",
+         2},
+    };
+    const QString path = PathOf("pairs.wav");
+    const uint64_t quarterSecond = 2000;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ctrl->SetDecodeLimit(row.limit);
+        ASSERT_TRUE(WriteSparsePairs(path, row.record, {row.pastTheLimit, quarterSecond}));
+        const double seconds = double(quarterSecond) / row.record.blockAlign / row.record.rate;
+        EXPECT_NEAR(ProbedSeconds(path), seconds, 0.001) << "ffprobe reads the last pair";
+        FolderCreations stores(CMappedTempFile::StoreFolder());
+        ASSERT_TRUE(stores.IsWatching());
+        sink.messages.clear();
+        int tracks = ctrl->GetTrackCount();
+        ctrl->OpenAudioToNewTrack(path);
+        ASSERT_TRUE(TestEnvironment::WaitFor(
+            [&] { return !sink.messages.isEmpty() || ctrl->GetTrackCount() > tracks; }, 60000));
+        EXPECT_EQ(sink.messages, QStringList());
+        ASSERT_EQ(ctrl->GetTrackCount(), tracks + 1);
+        const CWaveDoc* clip = ctrl->GetTrack(tracks)->GetClip(0);
+        EXPECT_NEAR(clip->GetDataSize() / double(clip->GetFormat().avgBytesPerSec), seconds,
+                    0.001);
+        EXPECT_EQ(stores.Take().size(), row.stores) << "stores for the last pair alone";
+
+        ASSERT_TRUE(WriteSparsePairs(path, row.record, {quarterSecond, row.pastTheLimit}));
+        sink.messages.clear();
+        tracks = ctrl->GetTrackCount();
+        ctrl->OpenAudioToNewTrack(path);
+        ASSERT_TRUE(TestEnvironment::WaitFor(
+            [&] { return !sink.messages.isEmpty() || ctrl->GetTrackCount() > tracks; }, 60000));
+        EXPECT_EQ(sink.messages, QStringList{QString::fromUtf8(row.message)});
+        EXPECT_EQ(ctrl->GetTrackCount(), tracks);
+        EXPECT_EQ(stores.Take(), QStringList()) << "refused before a sample store was made";
     }
     QFile::remove(path);
     EXPECT_EQ(app.ExitInstance(0), 0);

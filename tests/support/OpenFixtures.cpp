@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,7 +147,10 @@ QByteArray HandWrittenHeader(const HandRecord& r, Form form, uint64_t stated)
     }
     QByteArray chunk = "fmt " + QByteArray(4, '\0');
     PutLittleEndian(chunk, 4, static_cast<uint64_t>(record.size()), 4);
-    header += chunk + record + "data" + QByteArray(4, '\0');
+    header += chunk + record;
+    if (form == Form::kRiffPaddedList)
+        header += QByteArray("LIST\x07\0\0\0INFOabc\0", 16);
+    header += "data" + QByteArray(4, '\0');
     PutLittleEndian(header, 4, UINT32_MAX, 4);
     PutLittleEndian(header, header.size() - 4, form == Form::kRf64 ? UINT32_MAX : stated, 4);
     return header;
@@ -157,6 +162,27 @@ bool WriteSparseWave(const QString& path, const QByteArray& header, uint64_t dat
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(header) == header.size() &&
            file.resize(header.size() + static_cast<qint64>(data));
+}
+
+bool WriteSparsePairs(const QString& path, const HandRecord& record,
+                      const std::vector<uint64_t>& sizes)
+{
+    const QByteArray header = HandWrittenHeader(record, Form::kRiff, 0);
+    const QByteArray format = header.mid(12, header.size() - 20); // "fmt " and its record
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    qint64 end = 12;
+    for (const uint64_t size : sizes) {
+        QByteArray pair = format + "data" + QByteArray(4, '\0');
+        PutLittleEndian(pair, pair.size() - 4, size, 4);
+        if (!file.seek(end) || file.write(pair) != pair.size())
+            return false;
+        end += pair.size() + static_cast<qint64>(size);
+    }
+    QByteArray riff = "RIFF" + QByteArray(4, '\0') + "WAVE";
+    PutLittleEndian(riff, 4, std::min<uint64_t>(end - 8, UINT32_MAX), 4);
+    return file.seek(0) && file.write(riff) == riff.size() && file.resize(end);
 }
 
 QString MakeWaveLayout(const WaveLayout& layout, const QString& folder)

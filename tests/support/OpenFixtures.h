@@ -35,7 +35,9 @@ void PutLittleEndian(QByteArray& bytes, qsizetype offset, uint64_t value, int wi
 // A WAV header written by hand, for files no tool writes: the 16-byte
 // format record (40 bytes under the extensible tag, with its subformat)
 // and a data chunk that states stated bytes, or in the RF64 form a ds64 chunk
-// that states them with their frames and a data chunk of 0xFFFFFFFF.
+// that states them with their frames and a data chunk of 0xFFFFFFFF. The
+// padded form puts a "LIST" chunk of 7 bytes and its pad byte between the
+// record and the data, as RIFF wants every odd chunk padded.
 struct HandRecord
 {
     uint16_t tag;
@@ -50,12 +52,18 @@ struct HandRecord
 };
 constexpr uint16_t kFloatTag = 3;
 constexpr uint16_t kExtensibleTag = 0xFFFE;
-enum class Form { kRiff, kRf64 };
+enum class Form { kRiff, kRf64, kRiffPaddedList };
 QByteArray HandWrittenHeader(const HandRecord& record, Form form, uint64_t stated);
 
 // Writes header to path and grows the file by data bytes of samples, a hole
 // of the file that takes no disk. False on failure.
 bool WriteSparseWave(const QString& path, const QByteArray& header, uint64_t data);
+
+// Writes a WAV of several pairs of record's format chunk and a data chunk,
+// one for each of sizes, whose samples are holes of the file: the last pair
+// is the one that wins. False on failure.
+bool WriteSparsePairs(const QString& path, const HandRecord& record,
+                      const std::vector<uint64_t>& sizes);
 
 // Makes layout in folder; its path, or empty on failure.
 QString MakeWaveLayout(const WaveLayout& layout, const QString& folder);
