@@ -292,9 +292,11 @@ constexpr uint16_t kExtensibleTag = 0xFFFE;
 constexpr uint32_t kExtensibleRecordSize = 40;
 
 // What the decoder makes of an extensible record: the subformat's tag when
-// its identifier is a wave format tag in the standard frame, and the valid
-// bits (when not 0) as the sample's width, which picks its reader of whole
-// bytes. None when the decoder finds no format there.
+// its identifier is a wave format tag in the standard frame. The samples
+// keep the width of their container (the bits field): the valid bits only
+// say how many of its high bits carry the sample, so they never change how
+// the bytes are read, whether fewer than the container's (24 in 32) or,
+// in a broken record, more. None when the decoder finds no format there.
 std::optional<WaveFormat> DecodedExtensible(const WaveFormat& plain, const uint8_t* record)
 {
     static constexpr uint8_t kTagFrame[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
@@ -307,8 +309,6 @@ std::optional<WaveFormat> DecodedExtensible(const WaveFormat& plain, const uint8
         return std::nullopt;
     WaveFormat format = plain;
     format.formatTag = static_cast<uint16_t>(subformat);
-    if (const uint16_t validBits = LoadU16(record + 18))
-        format.bitsPerSample = validBits;
     return format;
 }
 
@@ -401,7 +401,7 @@ std::optional<DecodedData> FindDecodedData(const QString& path)
 // when the record does not give them: compressed data, or a width the
 // decoder has no PCM reader for. PCM takes whole bytes, a G.711 code one
 // byte whatever the bits field says. An extensible record comes here as the
-// decoder reads it (DecodedExtensible).
+// decoder reads it (DecodedExtensible), with its container's width.
 uint32_t DecodedSampleBytes(const WaveFormat& format)
 {
     const uint16_t bits = format.bitsPerSample;
@@ -452,6 +452,17 @@ WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
                             std::optional<WaveFormat>* formatWithoutData)
 {
     return Walk(path, onData, formatWithoutData);
+}
+
+std::optional<WaveFormat> DecodedPcmRecord(const QString& path)
+{
+    const std::optional<DecodedData> data = FindDecodedData(path);
+    if (!data || !FramesAreMeasured(data->format))
+        return std::nullopt;
+    const uint16_t tag = data->format.formatTag;
+    if (tag != kWaveFormatPcm && tag != kFloatTag)
+        return std::nullopt;
+    return data->format;
 }
 
 WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes, WaveFormat* clipFormat)

@@ -44,6 +44,15 @@ WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
 // it says. Other tags pass here; the readers refuse them when data arrives.
 bool IsConsistentWaveFormat(const WaveFormat& format);
 
+// The record of the samples the decoder takes from a WAV file (RIFF, RF64
+// or BW64), when they are integer or float PCM whose frames the record
+// gives: the extensible record's subformat as the tag, and the bits field,
+// the width of the samples' container, however many of its bits the record
+// calls valid. The decoder reads the samples at that width, and
+// ChooseWaveOpening measures them by it. None for anything else (G.711,
+// compressed samples, a block alignment that is not one frame).
+std::optional<WaveFormat> DecodedPcmRecord(const QString& path);
+
 // How the programs open a file identified as WAV. The WAV reader takes PCM,
 // A-law and mu-law of 8 or 16 bits and one or two channels in a RIFF file;
 // whatever else FFmpeg decodes (more bits, float, the extensible record,
@@ -68,9 +77,9 @@ enum class WaveOpening {
 // decoded are measured where the decoder finds them (its first format record
 // and last data chunk; RF64 and BW64 state their size in the "ds64" chunk),
 // a stated size counting only the bytes present: PCM of whole bytes per
-// sample under the plain or the extensible tag, float and G.711, whatever the
-// byte rate says, when the block alignment is one frame. Other samples
-// (compressed ones, frames the block alignment does not give) are left to the
-// decoder's own limit.
+// sample under the plain or the extensible tag (DecodedPcmRecord), float and
+// G.711, whatever the byte rate says, when the block alignment is one frame.
+// Other samples (compressed ones, frames the block alignment does not give)
+// are left to the decoder's own limit.
 WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes = UINT64_MAX,
                               WaveFormat* clipFormat = nullptr);

@@ -2,6 +2,7 @@
 #include "audio/MappedTempFile.h"
 #include "audio/ROStream.h"
 #include "audio/WaveDoc.h"
+#include "audio/WaveFileWalk.h"
 #include "audio/WaveHeader.h"
 
 #include <QFile>
@@ -41,9 +42,9 @@ constexpr char kNoProtocols[] = "none";
 // The audio those containers carry.
 constexpr char kDecoders[] = "mp1,mp1float,mp2,mp2float,mp3,mp3float,wmav1,wmav2,wmapro,"
                              "wmalossless,wmavoice,pcm_s16le,pcm_u8,pcm_s24le,pcm_s32le,"
-                             "pcm_f32le,pcm_f64le,pcm_s16be,pcm_s24be,pcm_s32be,pcm_f32be,"
-                             "pcm_f64be,pcm_s8,pcm_alaw,pcm_mulaw,adpcm_ms,adpcm_ima_wav,"
-                             "adpcm_g726,adpcm_yamaha,gsm_ms,g723_1,truespeech";
+                             "pcm_s64le,pcm_f32le,pcm_f64le,pcm_s16be,pcm_s24be,pcm_s32be,"
+                             "pcm_f32be,pcm_f64be,pcm_s8,pcm_alaw,pcm_mulaw,adpcm_ms,"
+                             "adpcm_ima_wav,adpcm_g726,adpcm_yamaha,gsm_ms,g723_1,truespeech";
 
 constexpr int kIoBufferSize = 64 * 1024; // bytes
 // Frames the decoder may refuse in a row for one packet before the rest of
@@ -169,6 +170,81 @@ void UsableLayout(const AVChannelLayout& from, AVChannelLayout* to)
         av_channel_layout_copy(to, &from);
     else
         av_channel_layout_default(to, from.nb_channels);
+}
+
+// The reader of linear PCM samples of format (a plain tag, integer or float)
+// at the width its block alignment gives each one, or none.
+AVCodecID PcmReader(const WaveFormat& format)
+{
+    constexpr uint16_t kFloatTag = 3;
+    const unsigned bytes = format.channels ? format.blockAlign / format.channels : 0;
+    if (format.formatTag == kWaveFormatPcm) {
+        switch (bytes) {
+        case 1:
+            return AV_CODEC_ID_PCM_U8;
+        case 2:
+            return AV_CODEC_ID_PCM_S16LE;
+        case 3:
+            return AV_CODEC_ID_PCM_S24LE;
+        case 4:
+            return AV_CODEC_ID_PCM_S32LE;
+        case 8:
+            return AV_CODEC_ID_PCM_S64LE;
+        }
+    } else if (format.formatTag == kFloatTag) {
+        if (bytes == 4)
+            return AV_CODEC_ID_PCM_F32LE;
+        if (bytes == 8)
+            return AV_CODEC_ID_PCM_F64LE;
+    }
+    return AV_CODEC_ID_NONE;
+}
+
+// The readers FFmpeg's WAV demuxer picks for linear PCM, at whatever width.
+bool IsLinearPcmReader(AVCodecID id)
+{
+    switch (id) {
+    case AV_CODEC_ID_PCM_U8:
+    case AV_CODEC_ID_PCM_S8:
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_S24LE:
+    case AV_CODEC_ID_PCM_S32LE:
+    case AV_CODEC_ID_PCM_S64LE:
+    case AV_CODEC_ID_PCM_F16LE:
+    case AV_CODEC_ID_PCM_F24LE:
+    case AV_CODEC_ID_PCM_F32LE:
+    case AV_CODEC_ID_PCM_F64LE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// FFmpeg's WAV demuxer sizes the samples of an extensible record by their
+// valid bits, so 24 valid bits in 32-bit samples are read as 24-bit floats
+// and 16 in 32 as twice as many 16-bit samples. The samples are read at the
+// width of their container instead, as the headers are measured
+// (DecodedPcmRecord), when the demuxer took the same record and chose a PCM
+// reader for it. The stated length is counted in samples of that width.
+void ReadAtContainerWidth(const QString& path, AVStream* audio)
+{
+    AVCodecParameters* par = audio->codecpar;
+    if (!IsLinearPcmReader(par->codec_id))
+        return;
+    const std::optional<WaveFormat> record = DecodedPcmRecord(path);
+    if (!record || record->channels != par->ch_layout.nb_channels ||
+        static_cast<int>(record->samplesPerSec) != par->sample_rate ||
+        record->blockAlign != par->block_align)
+        return;
+    const AVCodecID reader = PcmReader(*record);
+    if (reader == AV_CODEC_ID_NONE || reader == par->codec_id)
+        return;
+    const int wasBits = av_get_bits_per_sample(par->codec_id);
+    const int bits = av_get_bits_per_sample(reader);
+    par->codec_id = reader;
+    par->bits_per_coded_sample = bits;
+    if (audio->duration > 0 && wasBits > 0)
+        audio->duration = av_rescale(audio->duration, wasBits, bits);
 }
 
 // Where decoded s16 PCM goes: created when the first frame has decoded,
@@ -363,12 +439,13 @@ public:
         av_channel_layout_uninit(&m_inLayout);
     }
 
-    // Opens the container on stream (named name, for probing by extension
-    // only) and the decoder of its first audio stream.
-    HRESULT Open(CROStream* stream, const QString& name)
+    // Opens the container on stream, the file at path (its name serves
+    // probing by extension only), and the decoder of its first audio
+    // stream. A WAV's format record is read from path again.
+    HRESULT Open(CROStream* stream, const QString& path)
     {
-        const HRESULT opened = OpenContainer(stream, name);
-        return opened == S_OK ? OpenAudio() : opened;
+        const HRESULT opened = OpenContainer(stream, path);
+        return opened == S_OK ? OpenAudio(path) : opened;
     }
 
     // The container alone: its tags are read by now.
@@ -406,7 +483,7 @@ public:
 
     const AVDictionary* Tags() const { return m_format ? m_format->metadata : nullptr; }
 
-    HRESULT OpenAudio()
+    HRESULT OpenAudio(const QString& path)
     {
         for (unsigned i = 0; i < m_format->nb_streams; ++i) {
             AVStream* candidate = m_format->streams[i];
@@ -418,7 +495,9 @@ public:
         if (m_index < 0)
             return WmaToWavConverter::kNoAudioStream;
 
-        const AVStream* audio = m_format->streams[m_index];
+        AVStream* audio = m_format->streams[m_index];
+        if (std::strcmp(m_format->iformat->name, "wav") == 0)
+            ReadAtContainerWidth(path, audio);
         const AVCodec* codec = avcodec_find_decoder(audio->codecpar->codec_id);
         if (!codec)
             return WmaToWavConverter::kUnreadableSource;

@@ -1,4 +1,4 @@
-// The FFmpeg decoder wrapper: an MP3 or ASF stream decoded into a WAV file,
+// The FFmpeg decoder wrapper: an MP3, ASF or WAV stream decoded into a WAV file,
 // which must then read as a clip.
 #include "audio/WaveDoc.h"
 #include "audio/WmaToWavConverter.h"

@@ -81,6 +81,18 @@ put("wav-odd-chunk.wav", riff(chunk(b"junk", b"x"), fmt(), chunk(b"data", sample
 put("wav-extensible.wav", riff(fmt(tag=0xFFFE, ch=2, rate=44100, bits=16,
                                    extra=struct.pack("<HHHI", 22, 16, 3, 3) + b"\0" * 16),
                                chunk(b"data", samples)))
+# Samples narrower than their container, read at the container's width,
+# a record that calls more bits valid than its samples hold, and 64-bit PCM.
+def extensible(ch, bits, valid, sub=1):
+    return fmt(tag=0xFFFE, ch=ch, rate=44100, bits=bits,
+               extra=struct.pack("<HHIH", 22, valid, 3, sub) +
+               bytes.fromhex("000000001000800000aa00389b71"))
+put("wav-ext-24-in-32.wav", riff(extensible(2, 32, 24), chunk(b"data", samples)))
+put("wav-ext-20-in-24.wav", riff(extensible(2, 24, 20), chunk(b"data", samples[:1020])))
+put("wav-ext-16-in-32.wav", riff(extensible(1, 32, 16), chunk(b"data", samples)))
+put("wav-ext-20-in-16.wav", riff(extensible(2, 16, 20), chunk(b"data", samples)))
+put("wav-ext-float-24-in-32.wav", riff(extensible(2, 32, 24, sub=3), chunk(b"data", samples)))
+put("wav-pcm64.wav", riff(fmt(ch=2, rate=44100, bits=64), chunk(b"data", samples)))
 put("wav-rate-1.wav", riff(fmt(rate=1), chunk(b"data", samples)))
 put("wav-rate-huge.wav", riff(fmt(ch=1, bits=8, rate=4000000000 // 1), chunk(b"data", samples)))
 put("wav-empty-data.wav", riff(fmt(), chunk(b"data", b"")))
@@ -213,7 +225,7 @@ copy fuzz_open "${all[@]}"
 copy fuzz_mp3_info "${mp3s[@]}"
 copy fuzz_id3_tags "${mp3s[@]}"
 copy fuzz_ring_file "${rings[@]}" "$work/pcm16-mono-8k.wav"
-copy fuzz_decoder "${mp3s[@]}" "${asfs[@]}"
+copy fuzz_decoder "${mp3s[@]}" "${asfs[@]}" "$work"/wav-ext-*.wav "$work/wav-pcm64.wav"
 
 # Text: GBK, UTF-8, UTF-16LE, bad sequences, markup and URL-coded bytes.
 mkdir -p "$out/fuzz_text_coding" "$out/fuzz_service_reply"

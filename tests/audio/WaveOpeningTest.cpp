@@ -62,6 +62,11 @@ TEST(WaveOpening, EveryFormatWhoseFramesTheHeaderGivesIsMeasured)
         {"32-bit PCM, extensible tag", {kExtensibleTag, 2, 48000, 32, 8}},
         {"12-bit PCM in whole bytes", {kWaveFormatPcm, 1, 8000, 12, 2}},
         {"24-bit PCM, extensible tag, 20 valid bits", {kExtensibleTag, 2, 48000, 24, 6, 0, 20}},
+        {"32-bit PCM, extensible tag, 24 valid bits", {kExtensibleTag, 2, 48000, 32, 8, 0, 24}},
+        {"32-bit PCM, extensible tag, 16 valid bits", {kExtensibleTag, 2, 44100, 32, 8, 0, 16}},
+        {"16-bit PCM, extensible tag, 20 valid bits (more than the samples hold)",
+         {kExtensibleTag, 2, 8000, 16, 4, 0, 20}},
+        {"64-bit PCM, plain tag", {kWaveFormatPcm, 2, 44100, 64, 16}},
         {"32-bit float, extensible tag", {kExtensibleTag, 2, 44100, 32, 8, 0, -1, kFloatTag}},
         {"32-bit float", {kFloatTag, 2, 44100, 32, 8}},
         {"64-bit float", {kFloatTag, 1, 44100, 64, 8}},
@@ -164,9 +169,6 @@ TEST(WaveOpening, FramesTheHeaderDoesNotGiveAreLeftToTheDecoder)
         {"24 bits in 32-bit frames", {kWaveFormatPcm, 2, 48000, 24, 8}},
         {"24-bit float, which nothing decodes", {kFloatTag, 2, 48000, 24, 6}},
         {"IMA ADPCM", {0x11, 1, 8000, 4, 256}},
-        // The decoder reads samples of the valid bits' width, here 24 bits
-        // in blocks of 16.
-        {"20 valid bits in a 16-bit extensible record", {kExtensibleTag, 2, 8000, 16, 4, 0, 20}},
         {"IMA ADPCM, extensible tag", {kExtensibleTag, 1, 8000, 4, 256, 0, -1, 0x11}},
     };
     for (const Row& row : rows) {
@@ -176,6 +178,21 @@ TEST(WaveOpening, FramesTheHeaderDoesNotGiveAreLeftToTheDecoder)
         EXPECT_EQ(ChooseWaveOpening(path, 1000), WaveOpening::kDecode);
     }
     QFile::remove(TestEnvironment::Home() + QStringLiteral("/opening.wav"));
+}
+
+// Samples narrower than their container (and 64-bit ones) are measured at
+// the container's width: as many frames as Python reads from the bytes.
+TEST(WaveOpening, SamplesAreMeasuredAtTheirContainersWidth)
+{
+    ForEachWidthWave(TestEnvironment::Home(), [](const QString& path, const Decoded& expected) {
+        const uint64_t bytes = static_cast<uint64_t>(expected.samples.size());
+        EXPECT_NE(ChooseWaveOpening(path, bytes), WaveOpening::kTooLong);
+        WaveFormat told;
+        EXPECT_EQ(ChooseWaveOpening(path, bytes - 1, &told), WaveOpening::kTooLong);
+        EXPECT_EQ(told, MakePcmFormat(static_cast<uint16_t>(expected.channels),
+                                      static_cast<uint32_t>(expected.rate), 16));
+    });
+    QFile::remove(TestEnvironment::Home() + QStringLiteral("/width.wav"));
 }
 
 // Files in which the decoder finds other samples than the WAV reader would:

@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
+
 namespace OpenFixtures {
 
 namespace {
@@ -251,6 +254,125 @@ void ExpectDecoded(const WaveFormat& format, const QByteArray& samples, const De
         EXPECT_EQ(samples.size() / format.blockAlign, ffmpeg.Frames());
     }
     EXPECT_TRUE(samples == ffmpeg.samples) << "the samples differ from ffmpeg's";
+}
+
+const std::vector<WidthWave>& WidthWaves()
+{
+    static const std::vector<WidthWave> waves = {
+        {"24 valid bits in 32-bit samples", {kExtensibleTag, 2, 44100, 32, 8, 0, 24}},
+        {"20 valid bits in 24-bit samples", {kExtensibleTag, 2, 44100, 24, 6, 0, 20}},
+        {"16 valid bits in 32-bit samples", {kExtensibleTag, 2, 44100, 32, 8, 0, 16}},
+        {"24 valid bits in 32-bit samples, mono", {kExtensibleTag, 1, 22050, 32, 4, 0, 24}},
+        {"64-bit PCM, plain record", {kWaveFormatPcm, 2, 44100, 64, 16}},
+        {"64-bit PCM, extensible record", {kExtensibleTag, 2, 44100, 64, 16}},
+        // A broken record: the container holds 16 bits, whatever it says.
+        {"20 valid bits said of 16-bit samples", {kExtensibleTag, 2, 44100, 16, 4, 0, 20}},
+        {"32-bit PCM, extensible, all bits valid", {kExtensibleTag, 2, 44100, 32, 8}},
+        {"8-bit PCM, extensible", {kExtensibleTag, 2, 44100, 8, 2}},
+        {"24-bit PCM, plain record", {kWaveFormatPcm, 2, 44100, 24, 6}},
+        {"16-bit PCM, plain record (read as it is)", {kWaveFormatPcm, 2, 44100, 16, 4}},
+    };
+    return waves;
+}
+
+bool MakeWidthWave(const WidthWave& wave, const QString& path)
+{
+    const HandRecord& r = wave.record;
+    const int width = r.bits; // every record here states whole bytes
+    const int bytes = width / 8;
+    const int valid = std::min(r.validBits < 0 ? width : r.validBits, width);
+    const int frames = static_cast<int>(r.rate / 10);
+    QByteArray data(qsizetype{frames} * r.channels * bytes, '\0');
+    char* at = data.data();
+    for (int i = 0; i < frames; ++i) {
+        for (int c = 0; c < r.channels; ++c) {
+            const double v = 0.5 * std::sin(2 * M_PI * (c == 0 ? 440 : 660) * i / r.rate);
+            // The valid bits at the top of the container; 64-bit samples
+            // get noise in bits no 16-bit sample keeps.
+            int64_t sample =
+                std::llround(std::ldexp(v, valid - 1)) * (int64_t{1} << (width - valid));
+            if (width == 64)
+                sample += (i * 7919 + c * 31) & 0xFFFF;
+            if (width == 8)
+                sample += 128; // 8-bit PCM is unsigned
+            for (int b = 0; b < bytes; ++b)
+                *at++ = char(uint64_t(sample) >> (8 * b));
+        }
+    }
+    return WriteSparseWave(path, HandWrittenHeader(r, Form::kRiff, uint64_t(data.size())) + data,
+                           0);
+}
+
+bool TopBitsWithPython(const QString& path, Decoded& expected)
+{
+    static const char kScript[] =
+        "import struct, sys\n"
+        "b = open(sys.argv[1], 'rb').read()\n"
+        "assert b[:4] == b'RIFF' and b[8:12] == b'WAVE'\n"
+        "pos, fmt, data = 12, None, None\n"
+        "while pos + 8 <= len(b):\n"
+        "    cid, size = struct.unpack_from('<4sI', b, pos)\n"
+        "    body = b[pos + 8:pos + 8 + size]\n"
+        "    if cid == b'fmt ' and fmt is None: fmt = body\n"
+        "    if cid == b'data' and data is None: data = body\n"
+        "    pos += 8 + size + (size & 1)\n"
+        "tag, ch, rate, _, align, bits = struct.unpack_from('<HHIIHH', fmt)\n"
+        "if tag == 0xFFFE: tag = struct.unpack_from('<H', fmt, 24)[0]\n"
+        "assert tag == 1\n"
+        "width = align // ch\n"
+        "out = bytearray()\n"
+        "for off in range(0, len(data) - len(data) % align, width):\n"
+        "    if width == 1: v = (data[off] - 128) << 8\n"
+        "    else:\n"
+        "        v = int.from_bytes(data[off:off + width], 'little', signed=True)\n"
+        "        v >>= 8 * width - 16\n"
+        "    out += struct.pack('<h', v)\n"
+        "sys.stdout.write('%d %d\\n' % (rate, ch))\n"
+        "sys.stdout.flush()\n"
+        "sys.stdout.buffer.write(out)\n";
+    QByteArray out;
+    if (!TestEnvironment::RunTool("python3", {"-c", QString::fromLatin1(kScript), path}, &out))
+        return false;
+    const qsizetype newline = out.indexOf('\n');
+    const QList<QByteArray> fields = out.left(newline).split(' ');
+    if (newline < 0 || fields.size() != 2)
+        return false;
+    expected.rate = fields[0].toInt();
+    expected.channels = fields[1].toInt();
+    expected.samples = out.mid(newline + 1);
+    return expected.rate > 0 && expected.channels > 0;
+}
+
+void ForEachWidthWave(
+    const QString& folder,
+    const std::function<void(const QString& path, const Decoded& expected)>& check)
+{
+    for (const WidthWave& wave : WidthWaves()) {
+        SCOPED_TRACE(wave.name);
+        const QString path = folder + QStringLiteral("/width.wav");
+        Decoded expected;
+        EXPECT_TRUE(MakeWidthWave(wave, path) && TopBitsWithPython(path, expected) &&
+                    expected.Frames() == wave.record.rate / 10)
+            << "not made, or Python reads no tone from it";
+        if (expected.Frames() > 0)
+            check(path, expected);
+    }
+}
+
+void ExpectTopBits(const WaveFormat& format, const QByteArray& samples, const Decoded& expected)
+{
+    EXPECT_EQ(format.formatTag, kWaveFormatPcm);
+    EXPECT_EQ(format.bitsPerSample, 16);
+    EXPECT_EQ(format.samplesPerSec, uint32_t(expected.rate));
+    EXPECT_EQ(format.channels, expected.channels);
+    ASSERT_EQ(samples.size(), expected.samples.size()) << "frames differ";
+    const auto* got = reinterpret_cast<const int16_t*>(samples.constData());
+    const auto* want = reinterpret_cast<const int16_t*>(expected.samples.constData());
+    qsizetype far = 0;
+    for (qsizetype i = 0; i < samples.size() / 2; ++i)
+        if (std::abs(got[i] - want[i]) > 1 && far++ == 0)
+            ADD_FAILURE() << "sample " << i << ": " << got[i] << ", expected " << want[i];
+    EXPECT_EQ(far, 0) << "samples more than one step from their top 16 bits";
 }
 
 const char* NameOf(Unopenable kind)

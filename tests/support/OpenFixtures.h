@@ -89,6 +89,37 @@ void ForEachWaveLayout(
 // rate and channels, byte for byte.
 void ExpectDecoded(const WaveFormat& format, const QByteArray& samples, const Decoded& ffmpeg);
 
+// WAV files whose samples are narrower than their container (extensible
+// records whose valid bits are fewer than their bits field, or, broken,
+// more), 64-bit PCM, and ordinary records beside them: 0.1 s of a 440-Hz
+// tone (660 Hz on the right) in each, the container's spare low bits zero
+// (64-bit samples carry noise there, for rounding to show).
+struct WidthWave
+{
+    const char* name;
+    HandRecord record;
+};
+const std::vector<WidthWave>& WidthWaves();
+
+// Writes wave's tone to path; false on failure.
+bool MakeWidthWave(const WidthWave& wave, const QString& path);
+
+// What a PCM WAV holds as 16-bit samples, read by Python (struct,
+// int.from_bytes), a reader nobody here wrote: the first format record and
+// data chunk, every sample at the width of its container (block alignment /
+// channels), its top 16 bits. False when Python fails.
+bool TopBitsWithPython(const QString& path, Decoded& expected);
+
+// Makes each wave in folder and hands it to check with what Python reads of
+// it; a wave that cannot be made or read fails the test.
+void ForEachWidthWave(
+    const QString& folder,
+    const std::function<void(const QString& path, const Decoded& expected)>& check);
+
+// Checks that samples in format are expected's: 16-bit PCM of its rate and
+// channels, the same number of frames, each sample within one step.
+void ExpectTopBits(const WaveFormat& format, const QByteArray& samples, const Decoded& expected);
+
 // Kinds of file that cannot be opened for reading.
 enum class Unopenable { Missing, Fifo, Folder, Device, DanglingLink, NoPermission };
 const char* NameOf(Unopenable kind);
