@@ -3,17 +3,20 @@
 #include "skin/EnBitmap.h"
 #include "skin/JpegScans.h"
 #include "skin/PngTexts.h"
+#include "skin/ThemeFile.h"
 #include "skin/ThemeImage.h"
 #include "skin/ThemeSize.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
+#include <chrono>
+#include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace ThemeImageCache {
@@ -34,6 +37,16 @@ struct Key
     }
 };
 
+// The bytes last read from a file, and the stamp it had then.
+struct Version
+{
+    ThemeFile::Stamp stamp;
+    bool settled = false; // the stamp vouches for the bytes while it stays
+    QByteArray digest;
+
+    bool VouchesFor(const ThemeFile::Stamp& now) const { return settled && stamp == now; }
+};
+
 struct Folder
 {
     explicit Folder(QString path) : name(std::move(path)) {}
@@ -42,6 +55,7 @@ struct Folder
     const QString name;
     qint64 pixels = 0; // held by its images
     std::map<Key, std::weak_ptr<const ThemeImage>> images;
+    std::map<QString, Version> versions; // canonical path: what was read last
 };
 
 // Never destroyed, so that a bitmap destroyed at exit still finds it.
@@ -56,11 +70,27 @@ std::map<QString, std::weak_ptr<Folder>>& Folders()
 // whether it loads or not. One record a file, replaced when its bytes change.
 struct Refusal
 {
-    QByteArray digest;
+    Version version;
     qint64 needs; // pixels; -1 when no allowance would do (unreadable, too large)
 };
 
 qint64 decodes = 0; // for DecodeCount
+qint64 reads = 0;   // for ReadCount
+
+std::function<qint64()>& Clock()
+{
+    static auto* clock = new std::function<qint64()>;
+    return *clock;
+}
+
+qint64 Now()
+{
+    if (Clock())
+        return Clock()();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 std::map<QString, Refusal>& Refusals()
 {
@@ -210,6 +240,47 @@ std::shared_ptr<const ThemeImage> Find(const Folder& folder, const Key& key)
     return it == folder.images.end() ? nullptr : it->second.lock();
 }
 
+// The digest of what the file held when it was last read, if its stamp
+// vouches that it holds the same now; empty otherwise.
+QByteArray VouchedDigest(const Folder& folder, const QString& file,
+                         const ThemeFile::Stamp& stamp)
+{
+    const auto& refusals = Refusals();
+    const auto refused = refusals.find(file);
+    if (refused != refusals.end() && refused->second.version.VouchesFor(stamp))
+        return refused->second.version.digest;
+    const auto read = folder.versions.find(file);
+    if (read != folder.versions.end() && read->second.VouchesFor(stamp))
+        return read->second.digest;
+    return {};
+}
+
+// What the bytes of digest gave before: the image held from them, or null
+// when they were refused and would be again. Nothing when they are to be
+// decoded. Turns key into the key of the image held.
+std::optional<std::shared_ptr<const ThemeImage>> Known(const Folder& folder, Key& key,
+                                                      ColorRef background)
+{
+    key.opaque = true;
+    key.background = 0;
+    if (auto held = Find(folder, key))
+        return held;
+    key.opaque = false;
+    key.background = background;
+    if (auto held = Find(folder, key))
+        return held;
+
+    // Bytes refused before are refused again without decoding them, unless
+    // what refused them was the folder's budget and it now has room.
+    const qint64 allowance = kPixelBudget - folder.pixels;
+    const auto& refusals = Refusals();
+    const auto refused = refusals.find(key.file);
+    if (refused != refusals.end() && refused->second.version.digest == key.digest &&
+        (refused->second.needs < 0 || refused->second.needs > allowance))
+        return nullptr;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::shared_ptr<const ThemeImage> Load(const QString& path, ColorRef background)
@@ -220,38 +291,42 @@ std::shared_ptr<const ThemeImage> Load(const QString& path, ColorRef background)
     constexpr qint64 kMostFileBytes = 4 * kImagePixelLimit + (qint64(1) << 20);
     if (!info.isFile() || info.size() > kMostFileBytes)
         return nullptr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
+    // Read before the stamp, so that a write after the stamp is later.
+    const qint64 now = Now();
+    const ThemeFile file(path);
+    if (!file.IsOpen() || file.GetStamp().size > kMostFileBytes)
         return nullptr;
 
     const std::shared_ptr<Folder> folder = FolderOf(info.absolutePath());
-    Key key{info.canonicalFilePath(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256),
-            true, 0};
-    if (auto held = Find(*folder, key))
-        return held;
-    key.opaque = false;
-    key.background = background;
-    if (auto held = Find(*folder, key))
-        return held;
+    Key key{info.canonicalFilePath(), {}, true, 0};
+    // A theme naming one file under many keys reads it once: while its stamp
+    // vouches for the bytes read last, what they gave is given again.
+    key.digest = VouchedDigest(*folder, key.file, file.GetStamp());
+    if (!key.digest.isEmpty()) {
+        if (auto known = Known(*folder, key, background))
+            return *known;
+    }
 
-    // Bytes refused before are refused again without decoding them, unless
-    // what refused them was the folder's budget and it now has room.
-    const qint64 allowance = kPixelBudget - folder->pixels;
-    auto& refusals = Refusals();
-    const auto refused = refusals.find(key.file);
-    if (refused != refusals.end() && refused->second.digest == key.digest &&
-        (refused->second.needs < 0 || refused->second.needs > allowance))
+    ++reads;
+    const QByteArray bytes = file.ReadAll();
+    if (bytes.isEmpty())
         return nullptr;
-    Decoded decoded = Decode(bytes, background, allowance);
+    // BLAKE2b: as safe from collisions as SHA-256, and here four times as
+    // fast (0.2 s for the 133 MB of an 8K screen's BMP, against 0.85 s).
+    const Version version{file.GetStamp(), file.GetStamp().SettledAt(now),
+                          QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256)};
+    folder->versions[key.file] = version;
+    key.digest = version.digest;
+    if (auto known = Known(*folder, key, background))
+        return *known;
+
+    Decoded decoded = Decode(bytes, background, kPixelBudget - folder->pixels);
+    auto& refusals = Refusals();
     if (decoded.image.isNull()) {
-        refusals[key.file] = Refusal{key.digest, decoded.needs};
+        refusals[key.file] = Refusal{version, decoded.needs};
         return nullptr;
     }
-    if (refused != refusals.end())
-        refusals.erase(refused);
+    refusals.erase(key.file);
     if (decoded.opaque) {
         key.opaque = true;
         key.background = 0;
@@ -262,6 +337,16 @@ std::shared_ptr<const ThemeImage> Load(const QString& path, ColorRef background)
     std::shared_ptr<const ThemeImage> image(made, Release{folder, key, pixels});
     folder->images[key] = image;
     return image;
+}
+
+qint64 ReadCount()
+{
+    return reads;
+}
+
+void SetClock(std::function<qint64()> clock)
+{
+    Clock() = std::move(clock);
 }
 
 qint64 DecodeCount()

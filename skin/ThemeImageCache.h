@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class ThemeImage;
@@ -14,13 +15,16 @@ class ThemeImage;
 //
 // Bitmaps that load the same file (the same bytes under the same path) get one
 // shared decoded image, however many theme keys and controls name it. The
-// images held from the files of one folder (a theme's folder) hold at most
+// file is read once for them all while its stamp vouches that it holds what
+// was read (ThemeFile::Stamp), and read again when it may not. The images
+// held from the files of one folder (a theme's folder) hold at most
 // kPixelBudget pixels together; an image that would pass it is refused, as an
 // unreadable file is, and those already held stay. A refusal is remembered as
 // an image is: the same bytes are refused again without being decoded, unless
 // only the budget refused them and it has room now. An image lives as long as
 // a bitmap holds it, a folder's record as long as one of its images lives, so
-// no pixels outlive the themes in use; a refused file leaves only its digest.
+// no pixels outlive the themes in use; a refused file leaves only its digest
+// and stamp.
 // GUI thread.
 namespace ThemeImageCache {
 
@@ -49,6 +53,11 @@ std::shared_ptr<const ThemeImage> Load(const QString& path, ColorRef background)
 
 // How many times image bytes were decoded since the program started.
 qint64 DecodeCount();
+// How many times image files were read since the program started.
+qint64 ReadCount();
+// The wall clock (ns since the epoch) that tells whether a file's times are
+// far enough behind to vouch for its bytes; empty: the system's. For tests.
+void SetClock(std::function<qint64()> clock);
 
 // The pixels the images from folder hold now.
 qint64 PixelsHeld(const QString& folder);

@@ -20,8 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +46,29 @@ const char* const kListKeys[] = {"ListColumnHeaderSpan",
                                  "ListHorizontalScrollBarSpan",
                                  "ListHorizontalScrollBarRightArrow",
                                  "ListHorizontalScrollBarLeftArrow"};
+
+qint64 NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The cache's clock held at a time while it lives.
+struct ClockAt
+{
+    explicit ClockAt(qint64 ns) { ThemeImageCache::SetClock([ns] { return ns; }); }
+    ~ClockAt() { ThemeImageCache::SetClock({}); }
+    ClockAt(const ClockAt&) = delete;
+    ClockAt& operator=(const ClockAt&) = delete;
+};
+
+// A clock an hour ahead: every file written now lies far behind it, so the
+// stamps the cache takes vouch for the files' bytes.
+struct LaterClock : ClockAt
+{
+    LaterClock() : ClockAt(NowNs() + qint64(3600) * 1000 * 1000 * 1000) {}
+};
 
 // A theme folder written at test time.
 struct Theme
@@ -123,14 +150,21 @@ std::vector<const CMyBitmap*> ListImages(const ListCtrlSkin& skin)
             &skin.horLeftArrow};
 }
 
-TEST(ThemeImageCacheTest, AFileNamedByEveryKeyIsDecodedOnce)
+// Fifteen keys name one file: it is read and decoded once, and loading the
+// theme anew neither reads nor decodes it again.
+TEST(ThemeImageCacheTest, AFileNamedByEveryKeyIsReadAndDecodedOnce)
 {
     Theme theme;
     theme.ScreenSized("screen.png", 40);
     theme.Ini("screen.png", "screen.png", "screen.png");
+    const LaterClock clock;
+    const qint64 reads = ThemeImageCache::ReadCount();
+    const qint64 decodes = ThemeImageCache::DecodeCount();
     {
         SkinnedDialog skinned(theme.Path());
         ASSERT_TRUE(skinned.Skinned());
+        EXPECT_EQ(ThemeImageCache::ReadCount() - reads, 1);
+        EXPECT_EQ(ThemeImageCache::DecodeCount() - decodes, 1);
         // Fifteen keys, one image in memory.
         EXPECT_EQ(theme.PixelsHeld(), kScreen);
         const qint64 key = skinned.List()->Skin().headerSpan.Image().cacheKey();
@@ -143,6 +177,8 @@ TEST(ThemeImageCacheTest, AFileNamedByEveryKeyIsDecodedOnce)
         ApplySkin(theme.Path(), &skinned.dialog);
         EXPECT_TRUE(skinned.Skinned());
         EXPECT_EQ(theme.PixelsHeld(), kScreen);
+        EXPECT_EQ(ThemeImageCache::ReadCount() - reads, 1);
+        EXPECT_EQ(ThemeImageCache::DecodeCount() - decodes, 1);
     }
     // Nothing outlives the controls that held it.
     EXPECT_EQ(theme.PixelsHeld(), 0);
@@ -161,10 +197,125 @@ TEST(ThemeImageCacheTest, AFileWrittenAnewIsDecodedAnew)
     EXPECT_EQ(theme.PixelsHeld(), 2 * kScreen);
 }
 
+// A 64 x 64 PNG of one shade: PNGs of two shades have the same size.
+QByteArray ShadePng(int shade)
+{
+    QImage image(64, 64, QImage::Format_Mono);
+    image.setColorTable({qRgb(shade, shade, shade), qRgb(255, 0, 255)});
+    image.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return bytes;
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+struct ChangeCase
+{
+    const char* name;
+    // Whether the cache's clock lies far past the file's times (else within
+    // the moments after it was written).
+    bool settled;
+    // Changes the file at path, or leaves it; whether it changed.
+    std::function<bool(const QString& path)> change;
+};
+
+// The case's name, so that the test's listed name stays the same from build
+// to build.
+void PrintTo(const ChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Puts the modification time of path back to modified (to the nanosecond).
+void SetModified(const QString& path, const timespec& modified)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+timespec Modified(const QString& path)
+{
+    struct stat info = {};
+    EXPECT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+    return info.st_mtim;
+}
+
+class AFileLoadedAgain : public testing::TestWithParam<ChangeCase>
+{
+};
+
+// A file loaded twice is read again unless its stamp vouches that it holds
+// what was read: a change that keeps its size and modification time shows,
+// and so does a file just written, whose stamp a write in the same tick of the
+// file system's clock would leave as it was.
+TEST_P(AFileLoadedAgain, IsReadAgainWhenItMayHaveChanged)
+{
+    const ChangeCase& c = GetParam();
+    Theme theme;
+    const QString path = theme.dir.filePath("shade.png");
+    ASSERT_EQ(ShadePng(40).size(), ShadePng(90).size());
+    ASSERT_TRUE(WriteBytes(path, ShadePng(40)));
+    const ClockAt clock(c.settled ? NowNs() + qint64(3600) * 1000 * 1000 * 1000 : NowNs());
+
+    const qint64 reads = ThemeImageCache::ReadCount();
+    const qint64 decodes = ThemeImageCache::DecodeCount();
+    CMyBitmap first, second;
+    ASSERT_TRUE(first.LoadImage(path, 0));
+    const bool changed = c.change(path);
+    ASSERT_TRUE(second.LoadImage(path, 0));
+
+    EXPECT_EQ(first.Image().pixelColor(0, 0), QColor(40, 40, 40));
+    const int shade = changed ? 90 : 40;
+    EXPECT_EQ(second.Image().pixelColor(0, 0), QColor(shade, shade, shade));
+    EXPECT_EQ(second.Image().cacheKey() == first.Image().cacheKey(), !changed);
+    EXPECT_EQ(ThemeImageCache::ReadCount() - reads, c.settled && !changed ? 1 : 2);
+    EXPECT_EQ(ThemeImageCache::DecodeCount() - decodes, changed ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AFileLoadedAgain,
+    testing::Values(
+        ChangeCase{"Unchanged", true, [](const QString&) { return false; }},
+        ChangeCase{"RewrittenWithItsSizeAndModificationTimeKept", true,
+                   [](const QString& path) {
+                       const timespec modified = Modified(path);
+                       EXPECT_TRUE(WriteBytes(path, ShadePng(90)));
+                       SetModified(path, modified);
+                       return true;
+                   }},
+        ChangeCase{"ReplacedByAFileOfTheSameSizeAndModificationTime", true,
+                   [](const QString& path) {
+                       const timespec modified = Modified(path);
+                       const QString other = path + ".new";
+                       EXPECT_TRUE(WriteBytes(other, ShadePng(90)));
+                       SetModified(other, modified);
+                       EXPECT_EQ(rename(QFile::encodeName(other).constData(),
+                                        QFile::encodeName(path).constData()),
+                                 0);
+                       return true;
+                   }},
+        ChangeCase{"JustWrittenUnchanged", false, [](const QString&) { return false; }},
+        ChangeCase{"JustWrittenAndRewrittenAtOnce", false,
+                   [](const QString& path) {
+                       const timespec modified = Modified(path);
+                       EXPECT_TRUE(WriteBytes(path, ShadePng(90)));
+                       SetModified(path, modified);
+                       return true;
+                   }}),
+    [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
 // A refused file is remembered as a decoded one is: a GIF that declares an 8K
 // screen and whose pixels are refused at once (an LZW code size past the
-// format's 12 bits), which the decoder clears whole before it fails, is
-// decoded once however many keys name it and however often the theme is
+// format's 12 bits), which the decoder clears whole before it fails, is read
+// and decoded once however many keys name it and however often the theme is
 // applied; the same name holding a picture later loads.
 TEST(ThemeImageCacheTest, ARefusedFileIsDecodedOnceUntilItChanges)
 {
@@ -177,7 +328,9 @@ TEST(ThemeImageCacheTest, ARefusedFileIsDecodedOnceUntilItChanges)
     gif.close();
     theme.Ini("screen.gif", "screen.gif", "screen.gif");
 
+    const LaterClock clock;
     const qint64 before = ThemeImageCache::DecodeCount();
+    const qint64 reads = ThemeImageCache::ReadCount();
     {
         SkinnedDialog skinned(theme.Path());
         EXPECT_FALSE(skinned.Slider()->IsLoaded());
@@ -187,6 +340,7 @@ TEST(ThemeImageCacheTest, ARefusedFileIsDecodedOnceUntilItChanges)
         (void)skinned.dialog.grab();
     }
     EXPECT_EQ(ThemeImageCache::DecodeCount() - before, 1);
+    EXPECT_EQ(ThemeImageCache::ReadCount() - reads, 1);
     EXPECT_EQ(theme.PixelsHeld(), 0);
 
     theme.ScreenSized("screen.gif", 40);
