@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace {
 
 using namespace EncodedFixtures;
@@ -240,6 +242,29 @@ TEST(OpenFailures, WavWithoutSamplesBehindItsFormat)
     const auto empty = AudioFileLoader::Load(PathOf("format-only.wav"), work, 0, nullptr);
     EXPECT_FALSE(empty.clip);
     EXPECT_EQ(empty.messages, QStringList{QStringLiteral("不支持的文件类型！")});
+}
+
+// A WAV of a few dozen bytes whose LIST chunk states 4 GB and names an
+// INFO text of 1.6 GB: FFmpeg sizes the text's block from that statement.
+// The open is refused with a word, and the text is never allocated.
+TEST(OpenFailures, ATextTheFileStatesButDoesNotHoldTakesNoMemory)
+{
+    const QByteArray good = ReadAll(MakeWav("tiny.wav", 8000, 1, 0.01));
+    ASSERT_EQ(good.mid(36, 4), "data");
+    QByteArray list = QByteArray("LIST") + QByteArray::fromHex("06fffff9") + "INFO";
+    list += QByteArray("abc") + '\0' + QByteArray::fromHex("64617461"); // 0x61746164 bytes
+    list += good.mid(36);
+    ASSERT_TRUE(WriteAll(PathOf("stated.wav"), good.left(36) + list));
+
+    rusage before = {};
+    getrusage(RUSAGE_SELF, &before);
+    const auto refused = AudioFileLoader::Load(PathOf("stated.wav"), WorkFolder(), 0, nullptr);
+    rusage after = {};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_FALSE(refused.clip);
+    EXPECT_EQ(refused.messages, QStringList{QStringLiteral("不支持的文件类型！")});
+    // ru_maxrss is the peak, in KiB.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);
 }
 
 TEST(Saving, WavRingWavAndMp3WithTags)
