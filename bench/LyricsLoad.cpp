@@ -33,16 +33,21 @@ std::string Tag(int ms)
     return tag;
 }
 
-// count characters of lyric text: ASCII words, or Chinese in UTF-8.
-std::string Text(size_t count, bool chinese)
+enum class Script { Latin, Chinese, ZeroWidth };
+
+// Up to bytes of lyric text: ASCII words, Chinese in UTF-8, or characters
+// without width (zero-width spaces and combining accents).
+std::string Text(size_t bytes, Script script = Script::Latin)
 {
-    const std::string word = chinese ? "星光洒满小河旁" : "la la lalala ";
-    const size_t charsPerWord = chinese ? 7 : word.size();
-    const size_t bytesPerChar = chinese ? 3 : 1;
+    const std::vector<std::string> chars =
+        script == Script::Chinese
+            ? std::vector<std::string>{"星", "光", "洒", "满", "小", "河", "旁"}
+        : script == Script::ZeroWidth ? std::vector<std::string>{"\u200b", "\u0301"}
+                                      : std::vector<std::string>{"l", "a", " ", "l", "a", " "};
     std::string out;
-    out.reserve(count * bytesPerChar);
-    for (size_t i = 0; i < count; ++i)
-        out.append(word, (i % charsPerWord) * bytesPerChar, bytesPerChar);
+    out.reserve(bytes);
+    for (size_t i = 0; out.size() + chars[i % chars.size()].size() <= bytes; ++i)
+        out += chars[i % chars.size()];
     return out;
 }
 
@@ -57,10 +62,9 @@ std::string Line(int tags, int first, bool spread, const std::string& text)
 }
 
 // tags time tags at 0 before the text that fills the rest of the cap.
-std::string OneLineFilling(int tags, bool chinese)
+std::string OneLineFilling(int tags, Script script)
 {
-    const size_t room = size_t(kFileBytes) - size_t(tags) * 10 - 1;
-    return Line(tags, 0, false, Text(room / (chinese ? 3 : 1), chinese));
+    return Line(tags, 0, false, Text(size_t(kFileBytes) - size_t(tags) * 10 - 1, script));
 }
 
 struct Shape
@@ -76,30 +80,31 @@ const std::vector<Shape>& Shapes()
          [] {
              std::string out = "[ti:Song]\n[ar:Singer]\n";
              for (int i = 0; i < 60; ++i)
-                 out += Line(1, i * 3000, true, Text(24, true));
+                 out += Line(1, i * 3000, true, Text(72, Script::Chinese));
              return out;
          }},
-        {"3000-tags-33K", [] { return Line(3000, 0, false, Text(33000, false)); }},
-        {"1000-tags-55K", [] { return Line(1000, 0, false, Text(55000, false)); }},
-        {"6553-tags-65K", [] { return Line(6553, 0, false, Text(65000, false)); }},
-        {"1MiB-1-tag", [] { return OneLineFilling(1, false); }},
-        {"1MiB-52428-tags", [] { return OneLineFilling(52428, false); }},
-        {"1MiB-4096-tags-chinese", [] { return OneLineFilling(4096, true); }},
-        {"1MiB-tags-only",
-         [] { return Line(kFileBytes / 10 - 1, 0, true, std::string()); }},
+        {"3000-tags-33K", [] { return Line(3000, 0, false, Text(33000)); }},
+        {"1000-tags-55K", [] { return Line(1000, 0, false, Text(55000)); }},
+        {"6553-tags-65K", [] { return Line(6553, 0, false, Text(65000)); }},
+        {"1MiB-1-tag", [] { return OneLineFilling(1, Script::Latin); }},
+        {"1MiB-52428-tags", [] { return OneLineFilling(52428, Script::Latin); }},
+        {"1MiB-4096-tags-chinese", [] { return OneLineFilling(4096, Script::Chinese); }},
+        {"1MiB-20000-tags-zero-width", [] { return OneLineFilling(20000, Script::ZeroWidth); }},
+        {"1MiB-tags-only", [] { return Line(kFileBytes / 10 - 1, 0, true, std::string()); }},
         {"1MiB-lines-of-100-tags",
          // Lines of 100 tags and the same 400 characters, each its own copy.
          [] {
              std::string out;
              for (int line = 0; out.size() + 1401 <= size_t(kFileBytes); ++line)
-                 out += Line(100, line * 1000, true, Text(400, false));
+                 out += Line(100, line * 1000, true, Text(400));
              return out;
          }},
         {"1MiB-short-lines",
          [] {
              std::string out;
              for (int line = 0; out.size() + 30 <= size_t(kFileBytes); ++line)
-                 out += Line(1, line * 10, true, (line & 1) ? Text(6, true) : Text(18, false));
+                 out += Line(1, line * 10, true,
+                             Text(18, (line & 1) ? Script::Chinese : Script::Latin));
              return out;
          }},
     };
@@ -116,8 +121,8 @@ void Run(const Shape& shape, const QString& folder)
     const std::string bytes = shape.make();
     const QString path = folder + "/" + shape.name + ".lrc";
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) !=
-                                                qint64(bytes.size())) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return;
     }
