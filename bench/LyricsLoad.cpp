@@ -90,6 +90,14 @@ const std::vector<Shape>& Shapes()
         {"1MiB-52428-tags", [] { return OneLineFilling(52428, Script::Latin); }},
         {"1MiB-4096-tags-chinese", [] { return OneLineFilling(4096, Script::Chinese); }},
         {"1MiB-20000-tags-zero-width", [] { return OneLineFilling(20000, Script::ZeroWidth); }},
+        {"1MiB-short-zero-width-lines",
+         // Lines of one tag and 100 characters without width.
+         [] {
+             std::string out;
+             for (int line = 0; out.size() + 261 <= size_t(kFileBytes); ++line)
+                 out += Line(1, line * 10, true, Text(250, Script::ZeroWidth));
+             return out;
+         }},
         {"1MiB-tags-only", [] { return Line(kFileBytes / 10 - 1, 0, true, std::string()); }},
         {"1MiB-lines-of-100-tags",
          // Lines of 100 tags and the same 400 characters, each its own copy.

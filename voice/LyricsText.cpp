@@ -8,7 +8,7 @@
 LyricsText::LyricsText(const QString& text, const QFont& font) : m_text(text)
 {
     const QFontMetricsF metrics(font);
-    if (text.size() <= kPieceUnits) {
+    if (text.size() <= kShortUnits) {
         m_advance = metrics.horizontalAdvance(text);
         m_width = qRound(m_advance);
         return;

@@ -14,9 +14,10 @@ class QPainter;
 class LyricsText
 {
 public:
-    // Texts of up to this many UTF-16 units are short; longer ones are cut
-    // into pieces of about this length.
-    static constexpr int kPieceUnits = 256;
+    // Texts of up to this many UTF-16 units are short.
+    static constexpr int kShortUnits = 256;
+    // Longer ones are cut into pieces of about this length.
+    static constexpr int kPieceUnits = 64;
 
     LyricsText(const QString& text, const QFont& font);
 

@@ -335,8 +335,8 @@ TEST(LyricsShow, LongLinesShowAsBeforeAndPaintOnlyWhatTheWindowShows)
         ASSERT_EQ(show.GetParagraphs().size(), 300u);
         EXPECT_EQ(show.GetMeasuredTexts(), 1u);
         show.Start(0);
-        // The window and a piece more on each side of each of the three texts.
-        EXPECT_LT(PaintedUnits(show), 8 * LyricsText::kPieceUnits) << length;
+        // Fewer units than the window has pixels.
+        EXPECT_LT(PaintedUnits(show), show.width()) << length;
         // A text of characters without width (each paragraph then takes
         // only its space's pixels, so many of them share the window).
         ASSERT_TRUE(show.LoadLrc(
