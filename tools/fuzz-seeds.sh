@@ -401,6 +401,14 @@ printf '[00:02.00]a\r[00:02.00]b\r[:1234567][00:04.00]c]d\r' >"$l/cr.lrc"
 printf '\xef\xbb\xbf[00:01.00]\xe4\xbd\xa0\xe5\xa5\xbd\n[99:59.99]end' >"$l/utf8-bom.lrc"
 printf '[00:01.00]你好，世界\n[00:02.00]歌词\n' | iconv -f UTF-8 -t GBK >"$l/gbk.lrc"
 printf '[00:01.00]\x81\x5dx\n[-1:00.00]neg\n[9999999:]big' >"$l/edges.lrc"
+# One line of thousands of tags before a long text (every tag a paragraph of
+# that text), and the same with a text of zero-width characters.
+python3 - "$l" <<'PY'
+import sys
+open(f"{sys.argv[1]}/many-tags.lrc", "wb").write(b"[00:00.00]" * 3000 + b"la la " * 5500)
+open(f"{sys.argv[1]}/many-tags-zero-width.lrc", "wb").write(
+    b"[00:00.00]" * 2000 + "\u200b\u0301".encode() * 7000 + b"x")
+PY
 
 # XML: the update description, both quote kinds, self-closing elements,
 # mixed text, failures of every kind and a deep nest.

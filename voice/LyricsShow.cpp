@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -43,9 +44,22 @@ bool CLyricsShow::LoadLrc(const QString& path)
 
 void CLyricsShow::SetParagraphs(std::vector<CLyricsParagraph> paragraphs)
 {
-    const QFontMetrics metrics(m_font);
-    for (CLyricsParagraph& p : paragraphs)
-        p.width = metrics.horizontalAdvance(p.text);
+    m_texts.clear();
+    m_textOf.clear();
+    m_textOf.reserve(paragraphs.size());
+    // The tags of one line give paragraphs that share one string: measured
+    // once, by the string's storage (comparing contents would cost the
+    // text's length for every paragraph again).
+    std::unordered_map<const QChar*, int> measured;
+    for (CLyricsParagraph& p : paragraphs) {
+        const auto [it, added] = measured.try_emplace(p.text.constData(), int(m_texts.size()));
+        if (added || m_texts[size_t(it->second)].Text().size() != p.text.size()) {
+            it->second = int(m_texts.size());
+            m_texts.emplace_back(p.text, m_font);
+        }
+        m_textOf.push_back(it->second);
+        p.width = m_texts[size_t(it->second)].Width();
+    }
     m_paragraphs = std::move(paragraphs);
     m_currentLine = 0;
     m_loaded = true;
@@ -62,16 +76,19 @@ void CLyricsShow::Clear()
     m_startTick = 0;
     m_currentLine = 0;
     m_paragraphs.clear();
+    m_texts.clear();
+    m_textOf.clear();
     LayoutLine();
     update();
 }
 
 int CLyricsShow::LineFor(int t) const
 {
-    for (size_t i = m_paragraphs.size(); i-- > 0;)
-        if (m_paragraphs[i].start <= t)
-            return int(i);
-    return m_currentLine;
+    // Sorted by start: past the last one starting at or before t.
+    const auto after =
+        std::upper_bound(m_paragraphs.begin(), m_paragraphs.end(), t,
+                         [](int time, const CLyricsParagraph& p) { return time < p.start; });
+    return after == m_paragraphs.begin() ? 0 : int(after - m_paragraphs.begin()) - 1;
 }
 
 void CLyricsShow::Start(int t)
@@ -137,24 +154,70 @@ void CLyricsShow::OnTimer()
 
 void CLyricsShow::LayoutLine()
 {
-    m_previousText.clear();
-    m_currentText.clear();
-    m_nextText.clear();
-    m_previousWidth = m_currentWidth = m_nextWidth = 0;
+    m_previous = m_current = m_next = Span();
     if (m_paragraphs.empty())
         return;
+    // The lines around the current one are taken until they fill the
+    // window's width; every text ends with a space, so that is a handful.
     const int w = width();
-    const int c = std::clamp(m_currentLine, 0, int(m_paragraphs.size()) - 1);
-    for (int i = c - 1; i >= 0 && m_previousWidth < w; --i) {
-        m_previousText.prepend(m_paragraphs[size_t(i)].text);
-        m_previousWidth += m_paragraphs[size_t(i)].width;
+    const int n = int(m_paragraphs.size());
+    const int c = std::clamp(m_currentLine, 0, n - 1);
+    int first = c;
+    for (int64_t sum = 0; first > 0 && sum < w;)
+        sum += m_paragraphs[size_t(--first)].width;
+    int end = c + 1;
+    for (int64_t sum = 0; end < n && sum < w;)
+        sum += m_paragraphs[size_t(end++)].width;
+    m_previous = MakeSpan(first, c);
+    m_current = MakeSpan(c, c + 1);
+    m_next = MakeSpan(c + 1, end);
+}
+
+CLyricsShow::Span CLyricsShow::MakeSpan(int first, int end) const
+{
+    Span span;
+    span.first = first;
+    span.end = end;
+    // Parts start where the texts before them end, to the fraction of a
+    // pixel, as in one string drawn whole.
+    double x = 0;
+    for (int i = first; i < end; ++i) {
+        const int index = m_textOf[size_t(i)];
+        const LyricsText& text = m_texts[size_t(index)];
+        if (text.IsLong()) {
+            span.parts.push_back({x, QString(), index});
+        } else {
+            if (span.parts.empty() || span.parts.back().longText >= 0)
+                span.parts.push_back({x, QString(), -1});
+            span.parts.back().joined += text.Text();
+        }
+        x += text.Advance();
+        span.width += m_paragraphs[size_t(i)].width;
     }
-    m_currentText = m_paragraphs[size_t(c)].text;
-    m_currentWidth = m_paragraphs[size_t(c)].width;
-    for (size_t i = size_t(c) + 1; i < m_paragraphs.size() && m_nextWidth < w; ++i) {
-        m_nextText += m_paragraphs[i].text;
-        m_nextWidth += m_paragraphs[i].width;
-    }
+    return span;
+}
+
+QString CLyricsShow::SpanText(const Span& span) const
+{
+    QString text;
+    for (int i = span.first; i < span.end; ++i)
+        text += m_paragraphs[size_t(i)].text;
+    return text;
+}
+
+QString CLyricsShow::GetPreviousText() const
+{
+    return SpanText(m_previous);
+}
+
+QString CLyricsShow::GetCurrentText() const
+{
+    return SpanText(m_current);
+}
+
+QString CLyricsShow::GetNextText() const
+{
+    return SpanText(m_next);
 }
 
 int CLyricsShow::Progress() const
@@ -184,12 +247,22 @@ void CLyricsShow::paintEvent(QPaintEvent*)
         return;
     }
     const QFontMetrics metrics(m_font);
-    const int x0 = width() / 2 - m_previousWidth - Progress();
+    const int x0 = width() / 2 - m_previous.width - Progress();
     const int baseline = (height() - metrics.height()) / 2 + metrics.ascent();
     p.setPen(ColorRefToQColor(m_inactiveColor));
-    p.drawText(x0, baseline, m_previousText);
+    DrawSpan(p, m_previous, x0, baseline);
     p.setPen(ColorRefToQColor(m_activeColor));
-    p.drawText(x0 + m_previousWidth, baseline, m_currentText);
+    DrawSpan(p, m_current, x0 + m_previous.width, baseline);
     p.setPen(ColorRefToQColor(m_inactiveColor));
-    p.drawText(x0 + m_previousWidth + m_currentWidth, baseline, m_nextText);
+    DrawSpan(p, m_next, x0 + m_previous.width + m_current.width, baseline);
+}
+
+void CLyricsShow::DrawSpan(QPainter& painter, const Span& span, int x, int baseline) const
+{
+    for (const Span::Part& part : span.parts) {
+        if (part.longText >= 0)
+            m_texts[size_t(part.longText)].Draw(painter, x + part.x, baseline, 0, width());
+        else
+            painter.drawText(QPointF(x + part.x, baseline), part.joined);
+    }
 }

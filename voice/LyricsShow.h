@@ -5,6 +5,7 @@
 #include "skin/SkinCtrl.h"
 #include "skin/SkinPlacement.h"
 #include "voice/LyricsParagraph.h"
+#include "voice/LyricsText.h"
 
 #include <QFont>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+class QPainter;
 class QTimer;
 
 // The one-line karaoke display of Kelvo's main dialog: the current lyric line
@@ -32,12 +34,17 @@ public:
     // display then shows that no lyrics are loaded.
     bool LoadLrc(const QString& path);
     // The paragraphs as read, widths measured here; for tests and LoadLrc.
+    // Paragraphs sharing one text (the time tags of one line) are measured
+    // once, so the cost follows the file's bytes, not tags x text.
     void SetParagraphs(std::vector<CLyricsParagraph> paragraphs);
     void Clear();
-    // Follows the play from t ms; nothing without lyrics.
+    // Follows the play from t ms; nothing without lyrics. Before the first
+    // lyric the first line is current, as after loading.
     void Start(int t);
-    // Stops following and shows the line for t ms.
+    // Stops following and shows the line for t ms (the first before it).
     void StopAt(int t);
+    // The clock the play time is read from.
+    void SetClock(TickSource ticks) { m_ticks = std::move(ticks); }
 
     // Reads "LyricsShow" (placement, "InactiveColor", "ActiveColor"); 1.
     int LoadSkin(const QString& themePath);
@@ -53,10 +60,15 @@ public:
     bool IsPlaying() const { return m_playing; }
     bool IsLoaded() const { return m_loaded; }
     bool IsTimerOn() const;
-    const QString& GetPreviousText() const { return m_previousText; }
-    const QString& GetCurrentText() const { return m_currentText; }
-    const QString& GetNextText() const { return m_nextText; }
-    int GetPreviousWidth() const { return m_previousWidth; }
+    // The texts laid out around the current line, each joined in time order.
+    QString GetPreviousText() const;
+    QString GetCurrentText() const;
+    QString GetNextText() const;
+    int GetPreviousWidth() const { return m_previous.width; }
+    int GetCurrentWidth() const { return m_current.width; }
+    int GetNextWidth() const { return m_next.width; }
+    // Distinct texts measured for the paragraphs loaded.
+    size_t GetMeasuredTexts() const { return m_texts.size(); }
     // Pixels of the current line already sung: 0 before its start, its width
     // at its end; 0 for a line without a known end (the last one).
     int Progress() const;
@@ -69,27 +81,46 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The last paragraph starting at or before t, searched from the end;
-    // the current line when none does.
+    // A run of paragraphs drawn one after the other. Neighbouring short
+    // texts are joined into one string, drawn in one call; a long text is
+    // drawn by its pieces near the window.
+    struct Span
+    {
+        struct Part
+        {
+            double x = 0;      // from the span's left end
+            QString joined;    // short texts, or empty
+            int longText = -1; // index into m_texts, or -1
+        };
+        std::vector<Part> parts;
+        int width = 0;
+        int first = 0; // paragraphs [first, end)
+        int end = 0;
+    };
+
+    // The last paragraph starting at or before t; the first line when none
+    // does.
     int LineFor(int t) const;
     void LayoutLine();
+    Span MakeSpan(int first, int end) const;
+    QString SpanText(const Span& span) const;
+    void DrawSpan(QPainter& painter, const Span& span, int x, int baseline) const;
 
     TickSource m_ticks;
     QTimer* m_timer;
     std::vector<CLyricsParagraph> m_paragraphs;
-    int m_elapsed = 0;        // ms of the play shown
-    uint32_t m_startTick = 0; // tick at play time 0
+    std::vector<LyricsText> m_texts;
+    std::vector<int> m_textOf; // per paragraph, index into m_texts
+    int m_elapsed = 0;         // ms of the play shown
+    uint32_t m_startTick = 0;  // tick at play time 0
     QFont m_font;
     ColorRef m_activeColor = 0xFFFFFF;
     ColorRef m_inactiveColor = 0xFFB080;
     bool m_playing = false;
     bool m_loaded = false;
-    QString m_previousText;
-    QString m_currentText;
-    QString m_nextText;
-    int m_previousWidth = 0;
-    int m_currentWidth = 0;
-    int m_nextWidth = 0;
+    Span m_previous;
+    Span m_current;
+    Span m_next;
     int m_currentLine = 0;
     CSkinPlacement m_placement;
 };

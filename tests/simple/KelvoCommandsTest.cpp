@@ -10,6 +10,7 @@
 #include "skin/SkinWin.h"
 #include "tests/publish/RingServiceFixture.h"
 #include "tests/support/FakeCapture.h"
+#include "tests/support/FakeTicks.h"
 #include "tests/publish/ServiceTestSupport.h"
 #include "voice/Brevanta.h"
 #include "voice/LyricsShow.h"
@@ -308,6 +309,80 @@ TEST_F(KelvoCommands, ALyricsFileMustNameTheMusicActuallyLoaded)
     }
     Dlg()->OnLyricsFile(TestEnvironment::Home() + "/song.lrc");
     EXPECT_TRUE(lyrics->IsLoaded());
+}
+
+// Played past a late lyric and stopped, then played again from the start or
+// recorded from the start: the lyrics begin at their first line and follow
+// the song from there. The lyrics run on a hand clock.
+TEST_F(KelvoCommands, LyricsFollowAReplayAndARecordingFromTheStart)
+{
+    const QString song = MakeWav("song.wav", "60", {"-r", "8000", "-c", "1", "-b", "16"});
+    QFile lrc(TestEnvironment::Home() + "/song.lrc");
+    ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+    lrc.write("[00:05.00]one\n[00:13.00]two\n[00:20.00]three\n[00:45.00]four\n"
+              "[00:53.00]five\n");
+    lrc.close();
+    StartWithSound();
+    CBrevanta* editor = Dlg()->Editor();
+    auto* lyrics = Dlg()->findChild<CLyricsShow*>();
+    ASSERT_NE(lyrics, nullptr);
+    FakeTicks ticks;
+    lyrics->SetClock(ticks.Source());
+    Load(song);
+    chosen = lrc.fileName();
+    Click(111);
+    ASSERT_TRUE(lyrics->IsLoaded());
+
+    uint32_t zero = 0;
+    // The lyrics' timer from one play time to another, 50 ms apart.
+    const auto follow = [&](int from, int to) {
+        for (int t = from; t <= to; t += 50) {
+            ticks.now = zero + uint32_t(t);
+            lyrics->OnTimer();
+        }
+    };
+    const auto playPastALateLineAndStop = [&] {
+        zero = ticks.now;
+        Click(104);
+        ASSERT_TRUE(editor->IsPlaying());
+        follow(0, 50000);
+        ASSERT_EQ(lyrics->GetCurrentText(), QStringLiteral("four "));
+        Click(107);
+        ASSERT_FALSE(editor->IsPlaying());
+    };
+    const std::pair<int, const char*> expected[] = {
+        {0, "one "},       {6000, "one "},    {10000, "one "},  {14000, "two "},
+        {21000, "three "}, {44000, "three "}, {46000, "four "}, {54000, "five "}};
+    const auto followFromTheStart = [&](const char* how) {
+        int from = 0;
+        for (const auto& [t, text] : expected) {
+            follow(from, t);
+            EXPECT_EQ(lyrics->GetCurrentText(), QString::fromUtf8(text))
+                << how << ", " << t << " ms";
+            from = t;
+        }
+    };
+
+    playPastALateLineAndStop();
+    zero = ticks.now;
+    Click(104);
+    ASSERT_TRUE(editor->IsPlaying());
+    EXPECT_EQ(lyrics->GetElapsed(), 0);
+    followFromTheStart("played from the start");
+    Click(107);
+
+    playPastALateLineAndStop();
+    Click(108);
+    ASSERT_EQ(editor->XToMs(editor->GetEditCursor()), 0);
+    FakeCaptureState input;
+    editor->SetCaptureFactory(FakeCaptures(input));
+    zero = ticks.now;
+    Click(102);
+    ASSERT_TRUE(editor->IsRecording());
+    EXPECT_TRUE(lyrics->IsPlaying());
+    followFromTheStart("recorded from the start");
+    Click(102);
+    EXPECT_FALSE(editor->IsRecording());
 }
 
 TEST_F(KelvoCommands, HelpAndTheTwoSitesGoToTheDesktopsBrowser)

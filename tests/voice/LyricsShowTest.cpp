@@ -9,10 +9,14 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextItem>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 namespace {
 
@@ -48,6 +52,116 @@ QImage Render(CLyricsShow& show)
     return paper;
 }
 
+// Only what the display paints itself, on black paper.
+QImage RenderText(CLyricsShow& show)
+{
+    QImage paper(show.size(), QImage::Format_RGB32);
+    paper.fill(Qt::black);
+    show.render(&paper, QPoint(), QRegion(), QWidget::DrawChildren);
+    return paper;
+}
+
+// The frame as the display drew it with one call per text it shows (the
+// lines before, the current one, the lines after): the picture a frame must
+// still give.
+QImage RenderInThreeCalls(const CLyricsShow& show)
+{
+    QImage paper(show.size(), QImage::Format_RGB32);
+    paper.fill(Qt::black);
+    QPainter p(&paper);
+    p.setFont(show.GetTextFont());
+    const QFontMetrics metrics(show.GetTextFont());
+    const int x0 = show.width() / 2 - show.GetPreviousWidth() - show.Progress();
+    const int baseline = (show.height() - metrics.height()) / 2 + metrics.ascent();
+    const QColor inactive = ColorRefToQColor(show.GetInactiveColor());
+    p.setPen(inactive);
+    p.drawText(x0, baseline, show.GetPreviousText());
+    p.setPen(ColorRefToQColor(show.GetActiveColor()));
+    p.drawText(x0 + show.GetPreviousWidth(), baseline, show.GetCurrentText());
+    p.setPen(inactive);
+    p.drawText(x0 + show.GetPreviousWidth() + show.GetCurrentWidth(), baseline,
+               show.GetNextText());
+    return paper;
+}
+
+// Pixels that differ between two pictures of the same size.
+int Differences(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+// A paint device that only counts the UTF-16 units of text painted on it.
+class TextCountingEngine : public QPaintEngine
+{
+public:
+    TextCountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override
+    {
+        units += item.text().size();
+    }
+    Type type() const override { return QPaintEngine::User; }
+    qsizetype units = 0;
+};
+
+class TextCountingDevice : public QPaintDevice
+{
+public:
+    explicit TextCountingDevice(QSize size) : m_size(size) {}
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable TextCountingEngine engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 1;
+        }
+    }
+
+private:
+    QSize m_size;
+};
+
+// Units of text one frame paints.
+qsizetype PaintedUnits(CLyricsShow& show)
+{
+    TextCountingDevice device(show.size());
+    show.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    return device.engine.units;
+}
+
+QString WriteLrc(const char* name, const QByteArray& bytes)
+{
+    const QString path = TestEnvironment::Home() + '/' + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(file.write(bytes), bytes.size());
+    return path;
+}
+
 TEST(LyricsShow, WithoutLyricsSaysSo)
 {
     CLyricsShow show;
@@ -80,7 +194,7 @@ TEST(LyricsShow, LoadsAFileAndMeasuresItsText)
     EXPECT_FALSE(show.IsLoaded());
 }
 
-TEST(LyricsShow, StartChoosesTheLineAndKeepsItBeforeTheFirst)
+TEST(LyricsShow, StartAndStopChooseTheLineAndTheFirstBeforeIt)
 {
     CLyricsShow show;
     show.resize(300, 24);
@@ -92,13 +206,145 @@ TEST(LyricsShow, StartChoosesTheLineAndKeepsItBeforeTheFirst)
     EXPECT_EQ(show.GetCurrentLine(), 1);
     EXPECT_FALSE(show.IsPlaying());
     EXPECT_FALSE(show.IsTimerOn());
-    // Before the first line nothing qualifies: the line stays.
+    // Before the first lyric the first line shows, as after loading.
     show.Start(1000);
-    EXPECT_EQ(show.GetCurrentLine(), 1);
+    EXPECT_EQ(show.GetCurrentLine(), 0);
+    EXPECT_EQ(show.GetCurrentText(), QStringLiteral("a"));
     show.StopAt(99000);
     EXPECT_EQ(show.GetCurrentLine(), 2);
     EXPECT_EQ(show.GetPreviousText(), QStringLiteral("ab"));
     EXPECT_EQ(show.GetNextText(), QString());
+    show.StopAt(-5);
+    EXPECT_EQ(show.GetCurrentLine(), 0);
+    EXPECT_EQ(show.GetPreviousText(), QString());
+    EXPECT_EQ(show.GetNextText(), QStringLiteral("bc"));
+}
+
+// Followed past a late line, stopped there and played again from the start:
+// the first line at 0 s, then each line in its time.
+TEST(LyricsShow, APlayFromTheStartAfterALateLineFollowsTheSong)
+{
+    FakeTicks ticks;
+    CLyricsShow show(nullptr, ticks.Source());
+    show.resize(300, 24);
+    show.SetParagraphs(
+        Paragraphs({{5000, "a "}, {13000, "b "}, {20000, "c "}, {45000, "d "}, {53000, "e "}}));
+    uint32_t zero = ticks.now;
+    // The timer's ticks from one play time to another, 50 ms apart.
+    const auto follow = [&](int from, int to) {
+        for (int t = from; t <= to; t += 50) {
+            ticks.now = zero + uint32_t(t);
+            show.OnTimer();
+        }
+    };
+    show.Start(0);
+    follow(0, 50000);
+    ASSERT_EQ(show.GetCurrentLine(), 3);
+    show.StopAt(50000);
+    ASSERT_EQ(show.GetCurrentLine(), 3);
+
+    zero = ticks.now;
+    show.Start(0);
+    EXPECT_EQ(show.GetCurrentLine(), 0);
+    EXPECT_EQ(show.Progress(), 0);
+    const std::pair<int, int> expected[] = {{0, 0},     {1000, 0},  {6000, 0},  {10000, 0},
+                                            {13100, 1}, {15000, 1}, {20100, 2}, {44000, 2},
+                                            {45100, 3}, {50000, 3}, {53100, 4}, {60000, 4}};
+    int from = 0;
+    for (const auto& [t, line] : expected) {
+        follow(from, t);
+        EXPECT_EQ(show.GetCurrentLine(), line) << t << " ms";
+        from = t;
+    }
+    show.StopAt(2000);
+    EXPECT_EQ(show.GetCurrentLine(), 0);
+}
+
+// The tags of one line give paragraphs of one text: measured once, and laid
+// out and painted as each paragraph's own text was.
+TEST(LyricsShow, TheTagsOfOneLineShareTheirTextAndShowAsBefore)
+{
+    const QString path =
+        WriteLrc("tags.lrc", "[00:01.00][00:02.00][00:02.00][00:03.00]la la la\n[00:02.00]solo\n"
+                             "[00:04.00]end\n");
+    FakeTicks ticks;
+    CLyricsShow show(nullptr, ticks.Source());
+    show.resize(96, 22);
+    ASSERT_TRUE(show.LoadLrc(path));
+    const auto& paragraphs = show.GetParagraphs();
+    ASSERT_EQ(paragraphs.size(), 6u);
+    EXPECT_EQ(show.GetMeasuredTexts(), 3u);
+    const QFontMetrics metrics(show.GetTextFont());
+    for (const CLyricsParagraph& p : paragraphs)
+        EXPECT_EQ(p.width, metrics.horizontalAdvance(p.text)) << p.text.toStdString();
+
+    // Each line in turn (the timer moves one line per tick), with the lines
+    // around it up to the window's width of 96 pixels on each side.
+    const std::tuple<const char*, const char*, const char*> expected[] = {
+        {"", "la la la ", "solo la la la la la la "},
+        {"la la la ", "solo ", "la la la la la la la la la "},
+        {"la la la solo ", "la la la ", "la la la la la la end "},
+        {"la la la solo la la la ", "la la la ", "la la la end "},
+        {"solo la la la la la la ", "la la la ", "end "},
+        {"la la la la la la la la la ", "end ", ""},
+    };
+    const uint32_t zero = ticks.now;
+    show.Start(1000);
+    ticks.now = zero + 5000;
+    for (int line = 0; line < 6; ++line) {
+        ASSERT_EQ(show.GetCurrentLine(), line);
+        const auto& [previous, current, next] = expected[line];
+        EXPECT_EQ(show.GetPreviousText(), QString::fromUtf8(previous)) << line;
+        EXPECT_EQ(show.GetCurrentText(), QString::fromUtf8(current)) << line;
+        EXPECT_EQ(show.GetNextText(), QString::fromUtf8(next)) << line;
+        EXPECT_EQ(Differences(RenderText(show), RenderInThreeCalls(show)), 0) << line;
+        show.OnTimer();
+    }
+    // Half way through the first line.
+    show.StopAt(1500);
+    ASSERT_GT(show.Progress(), 0);
+    EXPECT_EQ(Differences(RenderText(show), RenderInThreeCalls(show)), 0);
+}
+
+// Long texts are painted by their pieces near the window: the same picture,
+// and a frame paints about a window's worth of text however long the lines
+// and however many tags repeat them.
+TEST(LyricsShow, LongLinesShowAsBeforeAndPaintOnlyWhatTheWindowShows)
+{
+    QByteArray longText;
+    for (int i = 0; i < 400; ++i)
+        longText += i % 50 == 0 ? "星光洒满 " : "la la ";
+    const QString path =
+        WriteLrc("long.lrc", "[00:01.00][00:05.00][00:09.00]" + longText + "\n[00:03.00]short\n");
+    CLyricsShow show;
+    show.resize(654, 22);
+    ASSERT_TRUE(show.LoadLrc(path));
+    ASSERT_EQ(show.GetParagraphs().size(), 4u);
+    const QFontMetrics metrics(show.GetTextFont());
+    EXPECT_EQ(show.GetParagraphs()[0].width,
+              metrics.horizontalAdvance(QString::fromUtf8(longText) + ' '));
+    for (const int t : {0, 1000, 2000, 3500, 5000, 6200, 8000, 9000, 9500}) {
+        show.StopAt(t);
+        EXPECT_EQ(Differences(RenderText(show), RenderInThreeCalls(show)), 0) << t << " ms";
+    }
+
+    for (const int length : {33000, 330000}) {
+        const QByteArray tags = QByteArray("[00:00.00]").repeated(300);
+        ASSERT_TRUE(
+            show.LoadLrc(WriteLrc("many.lrc", tags + QByteArray("la la ").repeated(length / 6))));
+        ASSERT_EQ(show.GetParagraphs().size(), 300u);
+        EXPECT_EQ(show.GetMeasuredTexts(), 1u);
+        show.Start(0);
+        // Fewer units than the window has pixels.
+        EXPECT_LT(PaintedUnits(show), show.width()) << length;
+        // A text of characters without width (each paragraph then takes
+        // only its space's pixels, so many of them share the window).
+        ASSERT_TRUE(show.LoadLrc(
+            WriteLrc("zero-width.lrc", tags + QByteArray("\u200b\u0301").repeated(length / 6))));
+        show.Start(0);
+        // At most a piece for each pixel of the window.
+        EXPECT_LT(PaintedUnits(show), show.width() * LyricsText::kPieceUnits) << length;
+    }
 }
 
 TEST(LyricsShow, TimerMovesAtMostOneLinePerTick)
