@@ -1,4 +1,5 @@
 #include "audio/WmaToWavConverter.h"
+#include "audio/FfmpegBlocks.h"
 #include "audio/MappedTempFile.h"
 #include "audio/ROStream.h"
 #include "audio/WaveDoc.h"
@@ -47,12 +48,6 @@ constexpr char kDecoders[] = "mp1,mp1float,mp2,mp2float,mp3,mp3float,wmav1,wmav2
                              "adpcm_ima_wav,adpcm_g726,adpcm_yamaha,gsm_ms,g723_1,truespeech";
 
 constexpr int kIoBufferSize = 64 * 1024; // bytes
-// The most FFmpeg may allocate in one block. Its readers size some blocks
-// from what a file states, not from what it holds: a WAV of 125 bytes whose
-// LIST chunk names a text of 1.6 GB had that much allocated and zeroed before
-// the read came up short. Nothing these containers and codecs need comes near
-// this; a block past it fails, and with it that tag or that file.
-constexpr size_t kMostFfmpegBlock = 64 * 1024 * 1024; // bytes
 // Frames the decoder may refuse in a row for one packet before the rest of
 // that packet is dropped; refused packets themselves are skipped, as players
 // do, until Source::kBytesWithoutAudio bytes gave no audio.
@@ -457,11 +452,7 @@ public:
     // The container alone: its tags are read by now.
     HRESULT OpenContainer(CROStream* stream, const QString& name)
     {
-        static const bool limited = [] {
-            av_max_alloc(kMostFfmpegBlock);
-            return true;
-        }();
-        (void)limited;
+        LimitFfmpegBlocks();
         auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
         if (!buffer)
             return E_OUTOFMEMORY;

@@ -1,4 +1,5 @@
 #include "audio/WmaWriter.h"
+#include "audio/FfmpegBlocks.h"
 
 #include <QSaveFile>
 
@@ -77,6 +78,7 @@ const std::vector<WaveFormatEx>& CWmaWriter::OfferedFormats()
 
 int CWmaWriter::FrameLength(uint32_t samplesPerSec)
 {
+    LimitFfmpegBlocks();
     const auto& offered = OfferedFormats();
     const auto format = std::find_if(offered.begin(), offered.end(), [&](const WaveFormatEx& f) {
         return f.samplesPerSec == samplesPerSec;
@@ -175,6 +177,7 @@ CWmaWriter::~CWmaWriter()
 
 HRESULT CWmaWriter::Open(const WaveFormatEx& wanted)
 {
+    LimitFfmpegBlocks();
     if (m_encoder)
         return S_OK;
     const auto& offered = OfferedFormats();
