@@ -5,7 +5,8 @@
 # keys naming one 1 x 1 PNG padded to 127 MB; and the keys naming four such
 # BMPs in turn (two fit the theme's budget, the others are refused). Each run
 # is a copy of the program beside the theme, as the build lays them out, on a
-# private X server (Xvfb), with HOME, the runtime and temp folders of its own.
+# private X server (Xvfb, started by tests/support/with-xvfb.sh), with HOME,
+# the runtime and temp folders of its own.
 # Prints the load average, each run's seconds and the median per theme.
 #
 #   bench/theme-start.sh                    build in build-release/, 3 repeats
@@ -23,6 +24,10 @@ limit=${LIMIT:-120} # seconds a start may take before the run is given up
 for tool in Xvfb xdotool ffmpeg python3; do
     command -v "$tool" >/dev/null || { echo "theme-start.sh: $tool is missing" >&2; exit 1; }
 done
+# The runs share one private X server, the tests' own: run again on it.
+if [ -z "${ZUVO_THEME_BENCH_ON_XVFB:-}" ]; then
+    exec env ZUVO_THEME_BENCH_ON_XVFB=1 "$root/tests/support/with-xvfb.sh" "$0" "$@"
+fi
 
 kelvo=${KELVO:-}
 baseline=${BASELINE:-}
@@ -37,15 +42,7 @@ skin=$(dirname "$kelvo")/skin
 [ -f "$skin/neostyle/theme.ini" ] || { echo "theme-start.sh: no built themes" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zuvo-theme-bench-XXXXXX")
-xvfb_pid=
-cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 # The images.
 mkdir "$work/images"
@@ -98,14 +95,7 @@ echo "image keys of the main dialog's theme: $(cat "$work/keys")"
 # it (its stamp cannot vouch for it yet): let the images' times fall behind.
 sleep 4
 
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 number <"$work/display" || { cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$number" QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none
 export SDL_AUDIODRIVER=dummy ZUVO_SERVICE_HOST=127.0.0.1:9
-unset WAYLAND_DISPLAY XAUTHORITY
 
 # start PROGRAM THEME: prints the seconds until the program's window shows.
 start() {

@@ -142,6 +142,7 @@ struct Release
 };
 
 // The formats a theme may use; other decoders Qt happens to have stay unused.
+// Qt's icon reader takes cursors too, and names both "ico".
 bool IsThemeFormat(const QByteArray& format)
 {
     return format == "bmp" || format == "png" || format == "jpeg" || format == "jpg" ||

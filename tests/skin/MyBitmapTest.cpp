@@ -93,6 +93,19 @@ TEST(MyBitmapTest, LoadsEveryThemeFormat)
     CMyBitmap kept;
     ASSERT_TRUE(kept.LoadImage(SaveBytes(gif, "t.gif"), CEnBitmap::kNoBackground));
     EXPECT_EQ(kept.Image().pixelColor(0, 0).alpha(), 0);
+
+    // A cursor: the icon's layout with type 2 and a hot spot (1, 1) where an
+    // icon has its planes and bits; 2 x 2, 32-bit, red, green over blue, white.
+    const QByteArray cursor = QByteArray::fromHex(
+        "00000200010002020000010001004000000016000000"
+        "2800000002000000040000000100200000000000180000000000000000000000000000000000"
+        "0000ff0000ffffffffff0000ffff00ff00ff" // rows bottom up, BGRA
+        "0000000000000000");                   // mask
+    CMyBitmap cur;
+    ASSERT_TRUE(cur.LoadImage(SaveBytes(cursor, "f.cur"), 0));
+    EXPECT_EQ(cur.GetWidth(), 2);
+    EXPECT_EQ(cur.Image().pixelColor(0, 0), kRed);
+    EXPECT_EQ(cur.Image().pixelColor(0, 1), kBlue);
 }
 
 TEST(MyBitmapTest, CompositesTransparencyOntoTheBackground)

@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -47,13 +47,6 @@ const char* const kListKeys[] = {"ListColumnHeaderSpan",
                                  "ListHorizontalScrollBarRightArrow",
                                  "ListHorizontalScrollBarLeftArrow"};
 
-qint64 NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // The cache's clock held at a time while it lives.
 struct ClockAt
 {
@@ -63,11 +56,29 @@ struct ClockAt
     ClockAt& operator=(const ClockAt&) = delete;
 };
 
-// A clock an hour ahead: every file written now lies far behind it, so the
-// stamps the cache takes vouch for the files' bytes.
-struct LaterClock : ClockAt
+qint64 Nanoseconds(const timespec& time)
 {
-    LaterClock() : ClockAt(NowNs() + qint64(3600) * 1000 * 1000 * 1000) {}
+    return qint64(time.tv_sec) * 1000 * 1000 * 1000 + time.tv_nsec;
+}
+
+// The later of the file's modification and change times, in ns since the
+// epoch: the clock is set from them, never from the machine's clock, so that
+// a case means the same however long the machine took to get to it.
+qint64 LatestTime(const QString& path)
+{
+    struct stat info = {};
+    EXPECT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+    return std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+}
+
+constexpr qint64 kMillisecond = 1000 * 1000;
+constexpr qint64 kHour = qint64(3600) * 1000 * kMillisecond;
+
+// A clock an hour past the file's times: the stamps the cache takes of it
+// vouch for its bytes.
+struct SettledClock : ClockAt
+{
+    explicit SettledClock(const QString& path) : ClockAt(LatestTime(path) + kHour) {}
 };
 
 // A theme folder written at test time.
@@ -157,7 +168,7 @@ TEST(ThemeImageCacheTest, AFileNamedByEveryKeyIsReadAndDecodedOnce)
     Theme theme;
     theme.ScreenSized("screen.png", 40);
     theme.Ini("screen.png", "screen.png", "screen.png");
-    const LaterClock clock;
+    const SettledClock clock(theme.dir.filePath("screen.png"));
     const qint64 reads = ThemeImageCache::ReadCount();
     const qint64 decodes = ThemeImageCache::DecodeCount();
     {
@@ -263,7 +274,8 @@ TEST_P(AFileLoadedAgain, IsReadAgainWhenItMayHaveChanged)
     const QString path = theme.dir.filePath("shade.png");
     ASSERT_EQ(ShadePng(40).size(), ShadePng(90).size());
     ASSERT_TRUE(WriteBytes(path, ShadePng(40)));
-    const ClockAt clock(c.settled ? NowNs() + qint64(3600) * 1000 * 1000 * 1000 : NowNs());
+    // Settled: an hour after the file was written. Else a millisecond after.
+    const ClockAt clock(LatestTime(path) + (c.settled ? kHour : kMillisecond));
 
     const qint64 reads = ThemeImageCache::ReadCount();
     const qint64 decodes = ThemeImageCache::DecodeCount();
@@ -287,8 +299,14 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"RewrittenWithItsSizeAndModificationTimeKept", true,
                    [](const QString& path) {
                        const timespec modified = Modified(path);
-                       EXPECT_TRUE(WriteBytes(path, ShadePng(90)));
-                       SetModified(path, modified);
+                       const qint64 latest = LatestTime(path);
+                       // A write after a settled stamp lands in a later tick
+                       // of the file system's clock than the stamp's times;
+                       // a fast machine can still be in the same one.
+                       do {
+                           EXPECT_TRUE(WriteBytes(path, ShadePng(90)));
+                           SetModified(path, modified);
+                       } while (LatestTime(path) == latest);
                        return true;
                    }},
         ChangeCase{"ReplacedByAFileOfTheSameSizeAndModificationTime", true,
@@ -328,7 +346,7 @@ TEST(ThemeImageCacheTest, ARefusedFileIsDecodedOnceUntilItChanges)
     gif.close();
     theme.Ini("screen.gif", "screen.gif", "screen.gif");
 
-    const LaterClock clock;
+    const SettledClock clock(theme.dir.filePath("screen.gif"));
     const qint64 before = ThemeImageCache::DecodeCount();
     const qint64 reads = ThemeImageCache::ReadCount();
     {
