@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace OpenFixtures {
 
@@ -271,6 +272,17 @@ const std::vector<WidthWave>& WidthWaves()
         {"8-bit PCM, extensible", {kExtensibleTag, 2, 44100, 8, 2}},
         {"24-bit PCM, plain record", {kWaveFormatPcm, 2, 44100, 24, 6}},
         {"16-bit PCM, plain record (read as it is)", {kWaveFormatPcm, 2, 44100, 16, 4}},
+        // Widths the decoder has no reader of its own for.
+        {"40 valid bits in 64-bit samples", {kExtensibleTag, 2, 44100, 64, 16, 0, 40}},
+        {"48 valid bits in 64-bit samples", {kExtensibleTag, 2, 44100, 64, 16, 0, 48}},
+        {"40 valid bits said of 32-bit samples", {kExtensibleTag, 2, 44100, 32, 8, 0, 40}},
+        // Float samples are read as the container's floats.
+        {"float, 16 valid bits in 32-bit samples",
+         {kExtensibleTag, 2, 44100, 32, 8, 0, 16, kFloatTag}},
+        {"float, 24 valid bits in 32-bit samples",
+         {kExtensibleTag, 2, 44100, 32, 8, 0, 24, kFloatTag}},
+        {"float, 32 valid bits in 64-bit samples",
+         {kExtensibleTag, 1, 44100, 64, 8, 0, 32, kFloatTag}},
     };
     return waves;
 }
@@ -287,6 +299,15 @@ bool MakeWidthWave(const WidthWave& wave, const QString& path)
     for (int i = 0; i < frames; ++i) {
         for (int c = 0; c < r.channels; ++c) {
             const double v = 0.5 * std::sin(2 * M_PI * (c == 0 ? 440 : 660) * i / r.rate);
+            if (r.subformat == kFloatTag) {
+                const float single = static_cast<float>(v);
+                if (bytes == 4)
+                    std::memcpy(at, &single, 4);
+                else
+                    std::memcpy(at, &v, 8);
+                at += bytes;
+                continue;
+            }
             // The valid bits at the top of the container; 64-bit samples
             // get noise in bits no 16-bit sample keeps.
             int64_t sample =
@@ -318,11 +339,14 @@ bool TopBitsWithPython(const QString& path, Decoded& expected)
         "    pos += 8 + size + (size & 1)\n"
         "tag, ch, rate, _, align, bits = struct.unpack_from('<HHIIHH', fmt)\n"
         "if tag == 0xFFFE: tag = struct.unpack_from('<H', fmt, 24)[0]\n"
-        "assert tag == 1\n"
+        "assert tag in (1, 3)\n"
         "width = align // ch\n"
         "out = bytearray()\n"
         "for off in range(0, len(data) - len(data) % align, width):\n"
-        "    if width == 1: v = (data[off] - 128) << 8\n"
+        "    if tag == 3:\n"
+        "        x = struct.unpack_from('<f' if width == 4 else '<d', data, off)[0]\n"
+        "        v = max(-32768, min(32767, round(x * 32768)))\n"
+        "    elif width == 1: v = (data[off] - 128) << 8\n"
         "    else:\n"
         "        v = int.from_bytes(data[off:off + width], 'little', signed=True)\n"
         "        v >>= 8 * width - 16\n"
