@@ -208,6 +208,17 @@ QString MakeWaveLayout(const WaveLayout& layout, const QString& folder)
     return path;
 }
 
+double ProbedSeconds(const QString& path)
+{
+    QByteArray out;
+    return TestEnvironment::RunTool("ffprobe",
+                                    {"-v", "error", "-show_entries", "format=duration", "-of",
+                                     "csv=p=0", "file:" + path},
+                                    &out)
+               ? out.trimmed().toDouble()
+               : 0;
+}
+
 bool DecodeAsKept(const QString& path, Decoded& decoded)
 {
     QByteArray probe;
@@ -230,27 +241,50 @@ bool DecodeAsKept(const QString& path, Decoded& decoded)
                                     &decoded.samples);
 }
 
-void ForEachWaveLayout(
-    const QString& folder,
-    const std::function<void(const QString& path, const Decoded& ffmpeg)>& check)
+namespace {
+
+using Check = std::function<void(const QString& path, const Decoded& read)>;
+
+// Hands check the file at path and what reader reads of it, when the file
+// was made and reader reads it as wanted; the test fails (with why) when it
+// was not, and check runs whenever some frames were read.
+void CheckWhatIsRead(const QString& path, bool made,
+                     const std::function<bool(const QString&, Decoded&)>& reader,
+                     const std::function<bool(const Decoded&)>& wanted, const char* why,
+                     const Check& check)
+{
+    Decoded read;
+    EXPECT_TRUE(made && reader(path, read) && wanted(read)) << why;
+    if (read.Frames() > 0)
+        check(path, read);
+}
+
+// What every clip opened here is: 16-bit PCM at read's rate and channels.
+void ExpectSixteenBitsOf(const WaveFormat& format, const Decoded& read)
+{
+    EXPECT_EQ(format.formatTag, kWaveFormatPcm);
+    EXPECT_EQ(format.bitsPerSample, 16);
+    EXPECT_EQ(format.samplesPerSec, uint32_t(read.rate));
+    EXPECT_EQ(format.channels, read.channels);
+}
+
+} // namespace
+
+void ForEachWaveLayout(const QString& folder, const Check& check)
 {
     for (const WaveLayout& layout : WaveLayouts()) {
         SCOPED_TRACE(layout.name);
         const QString path = MakeWaveLayout(layout, folder);
-        Decoded ffmpeg;
-        EXPECT_TRUE(!path.isEmpty() && DecodeAsKept(path, ffmpeg) && ffmpeg.Frames() > 0)
-            << "not made, or ffmpeg decodes nothing of it";
-        if (ffmpeg.Frames() > 0)
-            check(path, ffmpeg);
+        CheckWhatIsRead(
+            path, !path.isEmpty(), DecodeAsKept,
+            [](const Decoded& ffmpeg) { return ffmpeg.Frames() > 0; },
+            "not made, or ffmpeg decodes nothing of it", check);
     }
 }
 
 void ExpectDecoded(const WaveFormat& format, const QByteArray& samples, const Decoded& ffmpeg)
 {
-    EXPECT_EQ(format.formatTag, kWaveFormatPcm);
-    EXPECT_EQ(format.bitsPerSample, 16);
-    EXPECT_EQ(format.samplesPerSec, uint32_t(ffmpeg.rate));
-    EXPECT_EQ(format.channels, ffmpeg.channels);
+    ExpectSixteenBitsOf(format, ffmpeg);
     if (format.blockAlign > 0) {
         EXPECT_EQ(samples.size() / format.blockAlign, ffmpeg.Frames());
     }
@@ -367,28 +401,21 @@ bool TopBitsWithPython(const QString& path, Decoded& expected)
     return expected.rate > 0 && expected.channels > 0;
 }
 
-void ForEachWidthWave(
-    const QString& folder,
-    const std::function<void(const QString& path, const Decoded& expected)>& check)
+void ForEachWidthWave(const QString& folder, const Check& check)
 {
     for (const WidthWave& wave : WidthWaves()) {
         SCOPED_TRACE(wave.name);
         const QString path = folder + QStringLiteral("/width.wav");
-        Decoded expected;
-        EXPECT_TRUE(MakeWidthWave(wave, path) && TopBitsWithPython(path, expected) &&
-                    expected.Frames() == wave.record.rate / 10)
-            << "not made, or Python reads no tone from it";
-        if (expected.Frames() > 0)
-            check(path, expected);
+        CheckWhatIsRead(
+            path, MakeWidthWave(wave, path), TopBitsWithPython,
+            [&wave](const Decoded& python) { return python.Frames() == wave.record.rate / 10; },
+            "not made, or Python reads no tone from it", check);
     }
 }
 
 void ExpectTopBits(const WaveFormat& format, const QByteArray& samples, const Decoded& expected)
 {
-    EXPECT_EQ(format.formatTag, kWaveFormatPcm);
-    EXPECT_EQ(format.bitsPerSample, 16);
-    EXPECT_EQ(format.samplesPerSec, uint32_t(expected.rate));
-    EXPECT_EQ(format.channels, expected.channels);
+    ExpectSixteenBitsOf(format, expected);
     ASSERT_EQ(samples.size(), expected.samples.size()) << "frames differ";
     const auto* got = reinterpret_cast<const int16_t*>(samples.constData());
     const auto* want = reinterpret_cast<const int16_t*>(expected.samples.constData());

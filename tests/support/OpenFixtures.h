@@ -79,6 +79,9 @@ struct Decoded
 };
 bool DecodeAsKept(const QString& path, Decoded& decoded);
 
+// How many seconds ffprobe says the file holds; 0 when it fails.
+double ProbedSeconds(const QString& path);
+
 // Makes each layout in folder and hands it to check with what ffmpeg decodes
 // of it; a layout that cannot be made or decoded fails the test.
 void ForEachWaveLayout(
