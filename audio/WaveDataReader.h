@@ -22,8 +22,9 @@ public:
     WaveDataReader& operator=(const WaveDataReader&) = delete;
 
     // Walks path as the WAV readers do, refusing what they refuse: tags
-    // other than PCM, A-law and mu-law, and samples of more than maxBytes
-    // (after expansion) in any data chunk.
+    // other than PCM, A-law and mu-law in any pair, and samples of more than
+    // maxBytes (after expansion) in the pair that wins, the only one read
+    // or measured.
     WaveWalkStatus Open(const QString& path, uint64_t maxBytes = UINT32_MAX);
 
     // A data chunk was found (perhaps an empty one).

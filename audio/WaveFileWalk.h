@@ -41,7 +41,9 @@ WaveWalkStatus WalkWaveFile(const QString& path, const WaveDataHandler& onData,
                             std::optional<WaveFormat>* formatWithoutData = nullptr);
 
 // Whether a PCM, A-law or mu-law record describes samples that can be read as
-// it says. Other tags pass here; the readers refuse them when data arrives.
+// it says. Other tags pass here: the walk refuses the file when a pair of
+// such a tag is replaced by a later one, and the readers refuse the pair
+// that wins.
 bool IsConsistentWaveFormat(const WaveFormat& format);
 
 // The record of the samples the decoder takes from a WAV file (RIFF, RF64

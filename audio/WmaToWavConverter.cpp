@@ -222,15 +222,18 @@ bool IsLinearPcmReader(AVCodecID id)
 }
 
 // FFmpeg's WAV demuxer sizes the samples of an extensible record by their
-// valid bits, so 24 valid bits in 32-bit samples are read as 24-bit floats
-// and 16 in 32 as twice as many 16-bit samples. The samples are read at the
+// valid bits, so 24 valid bits in 32-bit samples are read as 24-bit floats,
+// 16 in 32 as twice as many 16-bit samples, and widths it has no reader for
+// (40 in 64, float of 16 valid bits) not at all. The samples are read at the
 // width of their container instead, as the headers are measured
 // (DecodedPcmRecord), when the demuxer took the same record and chose a PCM
-// reader for it. The stated length is counted in samples of that width.
+// reader or none for it: every record the measure counts is decoded. Float
+// samples are read as the container's floats whatever bits the record calls
+// valid. The stated length is counted in samples of that width.
 void ReadAtContainerWidth(const QString& path, AVStream* audio)
 {
     AVCodecParameters* par = audio->codecpar;
-    if (!IsLinearPcmReader(par->codec_id))
+    if (par->codec_id != AV_CODEC_ID_NONE && !IsLinearPcmReader(par->codec_id))
         return;
     const std::optional<WaveFormat> record = DecodedPcmRecord(path);
     if (!record || record->channels != par->ch_layout.nb_channels ||

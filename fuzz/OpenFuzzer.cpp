@@ -36,18 +36,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "broken: an open failed without a message\n");
         std::abort();
     }
-    if (!result.clip)
-        return 0;
-    (void)result.clip->GetDuration();
-    // A WAV's headers never measure more than the decoder makes of it, be it
-    // one the reader's rules refuse or one the reader finds no samples in:
-    // with the limit at what it decoded to, it opens again.
     char info[kAudioFileInfoSize] = {};
     const auto decoded = [&source] {
         const WaveOpening opening = ChooseWaveOpening(source);
         return opening == WaveOpening::kDecode || opening == WaveOpening::kDecodeNoSamples;
     };
-    if (IdentifyAudioFile(source, info) == kAudioWave && decoded()) {
+    const auto decodedWave = [&] {
+        return IdentifyAudioFile(source, info) == kAudioWave && decoded();
+    };
+    if (!result.clip) {
+        // A WAV whose headers measure samples decodes them: a file that
+        // cannot open is never told it is too long.
+        if (decodedWave() && ChooseWaveOpening(source, 0) == WaveOpening::kTooLong) {
+            std::fprintf(stderr, "broken: a WAV that does not decode is measured\n");
+            std::abort();
+        }
+        return 0;
+    }
+    (void)result.clip->GetDuration();
+    // A WAV's headers never measure more than the decoder makes of it, be it
+    // one the reader's rules refuse or one the reader finds no samples in:
+    // with the limit at what it decoded to, it opens again.
+    if (decodedWave()) {
         const uint64_t bytes = result.clip->GetDataSize();
         if (!AudioFileLoader::Load(source, FuzzInput::Folder(), 0, nullptr, bytes).clip) {
             std::fprintf(stderr, "broken: a WAV is measured past what it decodes to\n");

@@ -92,6 +92,10 @@ put("wav-ext-20-in-24.wav", riff(extensible(2, 24, 20), chunk(b"data", samples[:
 put("wav-ext-16-in-32.wav", riff(extensible(1, 32, 16), chunk(b"data", samples)))
 put("wav-ext-20-in-16.wav", riff(extensible(2, 16, 20), chunk(b"data", samples)))
 put("wav-ext-float-24-in-32.wav", riff(extensible(2, 32, 24, sub=3), chunk(b"data", samples)))
+# Widths FFmpeg has no reader of its own for.
+put("wav-ext-40-in-64.wav", riff(extensible(2, 64, 40), chunk(b"data", samples)))
+put("wav-ext-40-in-32.wav", riff(extensible(2, 32, 40), chunk(b"data", samples)))
+put("wav-ext-float-16-in-32.wav", riff(extensible(2, 32, 16, sub=3), chunk(b"data", samples)))
 put("wav-pcm64.wav", riff(fmt(ch=2, rate=44100, bits=64), chunk(b"data", samples)))
 put("wav-rate-1.wav", riff(fmt(rate=1), chunk(b"data", samples)))
 put("wav-rate-huge.wav", riff(fmt(ch=1, bits=8, rate=4000000000 // 1), chunk(b"data", samples)))

@@ -66,6 +66,7 @@ QStringList Entries(const QString& folder)
 }
 
 using OpenFixtures::PutLittleEndian;
+using OpenFixtures::ProbedSeconds;
 
 // A second of ffmpeg's WAV (args give the format), its header edited, then
 // grown as a sparse file to hold samples bytes in all: no disk is taken.
@@ -90,22 +91,46 @@ QString SparseWave(const QString& name, const QStringList& args, qint64 samples,
     return path;
 }
 
-// How many seconds ffprobe says the file holds.
-double ProbedSeconds(const QString& path)
-{
-    QByteArray out;
-    return TestEnvironment::RunTool("ffprobe",
-                                    {"-v", "error", "-show_entries", "format=duration", "-of",
-                                     "csv=p=0", "file:" + path},
-                                    &out)
-               ? out.trimmed().toDouble()
-               : 0;
-}
-
 struct Case
 {
     const char* name;
     std::function<QString()> make;
+};
+
+// Brevanta started as the program starts, its timeline limited to two
+// minutes of 16-bit 8-kHz mono, what the small files here decode to.
+struct LimitedBrevanta
+{
+    static constexpr uint64_t kLimit = 2 * 60 * 16000;
+
+    // False when the program does not start.
+    bool Start()
+    {
+        if (app.InitInstance({}) != CBrevantaApp::Start::Run)
+            return false;
+        ctrl = app.MainFrame()->WaveCtrl();
+        ctrl->SetDecodeLimit(kLimit);
+        return true;
+    }
+
+    // Opens path as a drop does; the messages it gave, and whether a track
+    // came of it.
+    QStringList Open(const QString& path, bool* opened)
+    {
+        sink.messages.clear();
+        const int tracks = ctrl->GetTrackCount();
+        ctrl->OpenAudioToNewTrack(path);
+        const bool done = TestEnvironment::WaitFor(
+            [&] { return !sink.messages.isEmpty() || ctrl->GetTrackCount() > tracks; }, 60000);
+        *opened = done && ctrl->GetTrackCount() > tracks;
+        return sink.messages;
+    }
+
+    const QString tooLong =
+        QStringLiteral("音乐太长，编辑器无法打开！这种格式的音乐最长约2分钟。");
+    RecordingSink sink;
+    CBrevantaApp app{sink};
+    CWaveCtrl* ctrl = nullptr;
 };
 
 TEST(OpenTooLong, RefusedWithTheLongestThatFitsAndNothingLeft)
@@ -284,25 +309,9 @@ TEST(OpenTooLong, AWaveIsMeasuredBeforeItIsRead)
 TEST(OpenTooLong, AWaveTheReaderRefusesIsMeasuredAsItDecodes)
 {
     using namespace OpenFixtures;
-    RecordingSink sink;
-    CBrevantaApp app(sink);
-    ASSERT_EQ(app.InitInstance({}), CBrevantaApp::Start::Run);
-    CWaveCtrl* ctrl = app.MainFrame()->WaveCtrl();
-    // Two minutes of 16-bit 8-kHz mono, what these files decode to.
-    const uint64_t limit = 2 * 60 * 16000;
-    ctrl->SetDecodeLimit(limit);
-    const QString tooLong =
-        QStringLiteral("音乐太长，编辑器无法打开！这种格式的音乐最长约2分钟。");
-    // Opens path; the messages it gave, and whether a track came of it.
-    const auto open = [&](const QString& path, bool* opened) {
-        sink.messages.clear();
-        const int tracks = ctrl->GetTrackCount();
-        ctrl->OpenAudioToNewTrack(path);
-        const bool done = TestEnvironment::WaitFor(
-            [&] { return !sink.messages.isEmpty() || ctrl->GetTrackCount() > tracks; }, 60000);
-        *opened = done && ctrl->GetTrackCount() > tracks;
-        return sink.messages;
-    };
+    LimitedBrevanta brevanta;
+    ASSERT_TRUE(brevanta.Start());
+    const uint64_t limit = LimitedBrevanta::kLimit;
     struct Row
     {
         const char* name;
@@ -328,7 +337,7 @@ TEST(OpenTooLong, AWaveTheReaderRefusesIsMeasuredAsItDecodes)
         ASSERT_TRUE(DecodeAsKept(path, ffmpeg));
         ASSERT_EQ(static_cast<uint64_t>(ffmpeg.samples.size()), limit) << "ffmpeg's decoding";
         bool opened = false;
-        EXPECT_EQ(open(path, &opened), QStringList()) << "at the limit";
+        EXPECT_EQ(brevanta.Open(path, &opened), QStringList()) << "at the limit";
         EXPECT_TRUE(opened);
 
         ASSERT_TRUE(WriteSparseWave(path,
@@ -336,7 +345,7 @@ TEST(OpenTooLong, AWaveTheReaderRefusesIsMeasuredAsItDecodes)
                                     (frames + 1) * frame));
         FolderCreations stores(CMappedTempFile::StoreFolder());
         ASSERT_TRUE(stores.IsWatching());
-        EXPECT_EQ(open(path, &opened), QStringList{tooLong}) << "one frame past the limit";
+        EXPECT_EQ(brevanta.Open(path, &opened), QStringList{brevanta.tooLong}) << "one frame past the limit";
         EXPECT_FALSE(opened);
         EXPECT_EQ(stores.Take(), QStringList()) << "no sample store was made";
     }
@@ -347,11 +356,11 @@ TEST(OpenTooLong, AWaveTheReaderRefusesIsMeasuredAsItDecodes)
         ASSERT_TRUE(WriteSparseWave(
             path, HandWrittenHeader({kWaveFormatPcm, 1, 8000, 16, 2}, Form::kRf64, stated), 4000));
         bool opened = false;
-        EXPECT_EQ(open(path, &opened), QStringList());
+        EXPECT_EQ(brevanta.Open(path, &opened), QStringList());
         EXPECT_TRUE(opened);
     }
     QFile::remove(path);
-    EXPECT_EQ(app.ExitInstance(0), 0);
+    EXPECT_EQ(brevanta.app.ExitInstance(0), 0);
 }
 
 // A WAV whose odd chunk before the data has its pad byte: the reader, which
@@ -363,24 +372,10 @@ TEST(OpenTooLong, AWaveTheReaderRefusesIsMeasuredAsItDecodes)
 TEST(OpenTooLong, AWaveBehindAPaddedChunkIsMeasuredAsItDecodes)
 {
     using namespace OpenFixtures;
-    RecordingSink sink;
-    CBrevantaApp app(sink);
-    ASSERT_EQ(app.InitInstance({}), CBrevantaApp::Start::Run);
-    CWaveCtrl* ctrl = app.MainFrame()->WaveCtrl();
-    // Two minutes of 16-bit 8-kHz mono, what these files decode to.
-    const uint64_t limit = 2 * 60 * 16000;
-    ctrl->SetDecodeLimit(limit);
-    const QString tooLong =
-        QStringLiteral("音乐太长，编辑器无法打开！这种格式的音乐最长约2分钟。");
-    const auto open = [&](const QString& path, bool* opened) {
-        sink.messages.clear();
-        const int tracks = ctrl->GetTrackCount();
-        ctrl->OpenAudioToNewTrack(path);
-        const bool done = TestEnvironment::WaitFor(
-            [&] { return !sink.messages.isEmpty() || ctrl->GetTrackCount() > tracks; }, 60000);
-        *opened = done && ctrl->GetTrackCount() > tracks;
-        return sink.messages;
-    };
+    LimitedBrevanta brevanta;
+    ASSERT_TRUE(brevanta.Start());
+    CWaveCtrl* ctrl = brevanta.ctrl;
+    const uint64_t limit = LimitedBrevanta::kLimit;
     // The samples of the last track's clip.
     const auto lastClip = [&] {
         const CWaveDoc* clip = ctrl->GetTrack(ctrl->GetTrackCount() - 1)->GetClip(0);
@@ -418,14 +413,14 @@ TEST(OpenTooLong, AWaveBehindAPaddedChunkIsMeasuredAsItDecodes)
         ASSERT_TRUE(DecodeAsKept(path, ffmpeg));
         ASSERT_EQ(static_cast<uint64_t>(ffmpeg.samples.size()), limit) << "ffmpeg's decoding";
         bool opened = false;
-        EXPECT_EQ(open(path, &opened), QStringList()) << "at the limit";
+        EXPECT_EQ(brevanta.Open(path, &opened), QStringList()) << "at the limit";
         ASSERT_TRUE(opened);
         EXPECT_TRUE(lastClip() == ffmpeg.samples) << "every frame, as ffmpeg decodes it";
 
         ASSERT_TRUE(write((frames + 1) * frame));
         FolderCreations stores(CMappedTempFile::StoreFolder());
         ASSERT_TRUE(stores.IsWatching());
-        EXPECT_EQ(open(path, &opened), QStringList{tooLong}) << "one frame past the limit";
+        EXPECT_EQ(brevanta.Open(path, &opened), QStringList{brevanta.tooLong}) << "one frame past the limit";
         EXPECT_FALSE(opened);
         EXPECT_EQ(stores.Take(), QStringList()) << "no sample store was made";
     }
@@ -440,7 +435,7 @@ TEST(OpenTooLong, AWaveBehindAPaddedChunkIsMeasuredAsItDecodes)
         ASSERT_TRUE(DecodeAsKept(path, ffmpeg));
         ASSERT_GT(static_cast<uint64_t>(ffmpeg.samples.size()), limit) << "ffmpeg's decoding";
         bool opened = false;
-        EXPECT_EQ(open(path, &opened), QStringList{tooLong}) << "ADPCM past the limit";
+        EXPECT_EQ(brevanta.Open(path, &opened), QStringList{brevanta.tooLong}) << "ADPCM past the limit";
         EXPECT_FALSE(opened);
     }
 
@@ -457,11 +452,11 @@ TEST(OpenTooLong, AWaveBehindAPaddedChunkIsMeasuredAsItDecodes)
     ASSERT_EQ(file.write(header + samples), header.size() + samples.size());
     file.close();
     bool opened = false;
-    EXPECT_EQ(open(path, &opened), QStringList());
+    EXPECT_EQ(brevanta.Open(path, &opened), QStringList());
     ASSERT_TRUE(opened);
     EXPECT_TRUE(lastClip() == samples);
     QFile::remove(path);
-    EXPECT_EQ(app.ExitInstance(0), 0);
+    EXPECT_EQ(brevanta.app.ExitInstance(0), 0);
 }
 
 // Two format and data pairs: the last wins, only it is measured and only it
@@ -470,10 +465,9 @@ TEST(OpenTooLong, AWaveBehindAPaddedChunkIsMeasuredAsItDecodes)
 TEST(OpenTooLong, OnlyTheLastOfTwoPairsIsMeasuredAndRead)
 {
     using namespace OpenFixtures;
-    RecordingSink sink;
-    CBrevantaApp app(sink);
-    ASSERT_EQ(app.InitInstance({}), CBrevantaApp::Start::Run);
-    CWaveCtrl* ctrl = app.MainFrame()->WaveCtrl();
+    LimitedBrevanta brevanta;
+    ASSERT_TRUE(brevanta.Start());
+    CWaveCtrl* ctrl = brevanta.ctrl;
     struct Row
     {
         const char* name;
@@ -507,12 +501,9 @@ TEST(OpenTooLong, OnlyTheLastOfTwoPairsIsMeasuredAndRead)
         EXPECT_NEAR(ProbedSeconds(path), seconds, 0.001) << "ffprobe reads the last pair";
         FolderCreations stores(CMappedTempFile::StoreFolder());
         ASSERT_TRUE(stores.IsWatching());
-        sink.messages.clear();
         int tracks = ctrl->GetTrackCount();
-        ctrl->OpenAudioToNewTrack(path);
-        ASSERT_TRUE(TestEnvironment::WaitFor(
-            [&] { return !sink.messages.isEmpty() || ctrl->GetTrackCount() > tracks; }, 60000));
-        EXPECT_EQ(sink.messages, QStringList());
+        bool opened = false;
+        EXPECT_EQ(brevanta.Open(path, &opened), QStringList());
         ASSERT_EQ(ctrl->GetTrackCount(), tracks + 1);
         const CWaveDoc* clip = ctrl->GetTrack(tracks)->GetClip(0);
         EXPECT_NEAR(clip->GetDataSize() / double(clip->GetFormat().avgBytesPerSec), seconds,
@@ -520,17 +511,14 @@ TEST(OpenTooLong, OnlyTheLastOfTwoPairsIsMeasuredAndRead)
         EXPECT_EQ(stores.Take().size(), row.stores) << "stores for the last pair alone";
 
         ASSERT_TRUE(WriteSparsePairs(path, row.record, {quarterSecond, row.pastTheLimit}));
-        sink.messages.clear();
         tracks = ctrl->GetTrackCount();
-        ctrl->OpenAudioToNewTrack(path);
-        ASSERT_TRUE(TestEnvironment::WaitFor(
-            [&] { return !sink.messages.isEmpty() || ctrl->GetTrackCount() > tracks; }, 60000));
-        EXPECT_EQ(sink.messages, QStringList{QString::fromUtf8(row.message)});
+        EXPECT_EQ(brevanta.Open(path, &opened), QStringList{QString::fromUtf8(row.message)});
+        EXPECT_FALSE(opened);
         EXPECT_EQ(ctrl->GetTrackCount(), tracks);
         EXPECT_EQ(stores.Take(), QStringList()) << "refused before a sample store was made";
     }
     QFile::remove(path);
-    EXPECT_EQ(app.ExitInstance(0), 0);
+    EXPECT_EQ(brevanta.app.ExitInstance(0), 0);
 }
 
 } // namespace

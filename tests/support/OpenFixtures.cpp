@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace OpenFixtures {
 
@@ -207,6 +208,17 @@ QString MakeWaveLayout(const WaveLayout& layout, const QString& folder)
     return path;
 }
 
+double ProbedSeconds(const QString& path)
+{
+    QByteArray out;
+    return TestEnvironment::RunTool("ffprobe",
+                                    {"-v", "error", "-show_entries", "format=duration", "-of",
+                                     "csv=p=0", "file:" + path},
+                                    &out)
+               ? out.trimmed().toDouble()
+               : 0;
+}
+
 bool DecodeAsKept(const QString& path, Decoded& decoded)
 {
     QByteArray probe;
@@ -229,27 +241,50 @@ bool DecodeAsKept(const QString& path, Decoded& decoded)
                                     &decoded.samples);
 }
 
-void ForEachWaveLayout(
-    const QString& folder,
-    const std::function<void(const QString& path, const Decoded& ffmpeg)>& check)
+namespace {
+
+using Check = std::function<void(const QString& path, const Decoded& read)>;
+
+// Hands check the file at path and what reader reads of it, when the file
+// was made and reader reads it as wanted; the test fails (with why) when it
+// was not, and check runs whenever some frames were read.
+void CheckWhatIsRead(const QString& path, bool made,
+                     const std::function<bool(const QString&, Decoded&)>& reader,
+                     const std::function<bool(const Decoded&)>& wanted, const char* why,
+                     const Check& check)
+{
+    Decoded read;
+    EXPECT_TRUE(made && reader(path, read) && wanted(read)) << why;
+    if (read.Frames() > 0)
+        check(path, read);
+}
+
+// What every clip opened here is: 16-bit PCM at read's rate and channels.
+void ExpectSixteenBitsOf(const WaveFormat& format, const Decoded& read)
+{
+    EXPECT_EQ(format.formatTag, kWaveFormatPcm);
+    EXPECT_EQ(format.bitsPerSample, 16);
+    EXPECT_EQ(format.samplesPerSec, uint32_t(read.rate));
+    EXPECT_EQ(format.channels, read.channels);
+}
+
+} // namespace
+
+void ForEachWaveLayout(const QString& folder, const Check& check)
 {
     for (const WaveLayout& layout : WaveLayouts()) {
         SCOPED_TRACE(layout.name);
         const QString path = MakeWaveLayout(layout, folder);
-        Decoded ffmpeg;
-        EXPECT_TRUE(!path.isEmpty() && DecodeAsKept(path, ffmpeg) && ffmpeg.Frames() > 0)
-            << "not made, or ffmpeg decodes nothing of it";
-        if (ffmpeg.Frames() > 0)
-            check(path, ffmpeg);
+        CheckWhatIsRead(
+            path, !path.isEmpty(), DecodeAsKept,
+            [](const Decoded& ffmpeg) { return ffmpeg.Frames() > 0; },
+            "not made, or ffmpeg decodes nothing of it", check);
     }
 }
 
 void ExpectDecoded(const WaveFormat& format, const QByteArray& samples, const Decoded& ffmpeg)
 {
-    EXPECT_EQ(format.formatTag, kWaveFormatPcm);
-    EXPECT_EQ(format.bitsPerSample, 16);
-    EXPECT_EQ(format.samplesPerSec, uint32_t(ffmpeg.rate));
-    EXPECT_EQ(format.channels, ffmpeg.channels);
+    ExpectSixteenBitsOf(format, ffmpeg);
     if (format.blockAlign > 0) {
         EXPECT_EQ(samples.size() / format.blockAlign, ffmpeg.Frames());
     }
@@ -271,6 +306,17 @@ const std::vector<WidthWave>& WidthWaves()
         {"8-bit PCM, extensible", {kExtensibleTag, 2, 44100, 8, 2}},
         {"24-bit PCM, plain record", {kWaveFormatPcm, 2, 44100, 24, 6}},
         {"16-bit PCM, plain record (read as it is)", {kWaveFormatPcm, 2, 44100, 16, 4}},
+        // Widths the decoder has no reader of its own for.
+        {"40 valid bits in 64-bit samples", {kExtensibleTag, 2, 44100, 64, 16, 0, 40}},
+        {"48 valid bits in 64-bit samples", {kExtensibleTag, 2, 44100, 64, 16, 0, 48}},
+        {"40 valid bits said of 32-bit samples", {kExtensibleTag, 2, 44100, 32, 8, 0, 40}},
+        // Float samples are read as the container's floats.
+        {"float, 16 valid bits in 32-bit samples",
+         {kExtensibleTag, 2, 44100, 32, 8, 0, 16, kFloatTag}},
+        {"float, 24 valid bits in 32-bit samples",
+         {kExtensibleTag, 2, 44100, 32, 8, 0, 24, kFloatTag}},
+        {"float, 32 valid bits in 64-bit samples",
+         {kExtensibleTag, 1, 44100, 64, 8, 0, 32, kFloatTag}},
     };
     return waves;
 }
@@ -287,6 +333,15 @@ bool MakeWidthWave(const WidthWave& wave, const QString& path)
     for (int i = 0; i < frames; ++i) {
         for (int c = 0; c < r.channels; ++c) {
             const double v = 0.5 * std::sin(2 * M_PI * (c == 0 ? 440 : 660) * i / r.rate);
+            if (r.subformat == kFloatTag) {
+                const float single = static_cast<float>(v);
+                if (bytes == 4)
+                    std::memcpy(at, &single, 4);
+                else
+                    std::memcpy(at, &v, 8);
+                at += bytes;
+                continue;
+            }
             // The valid bits at the top of the container; 64-bit samples
             // get noise in bits no 16-bit sample keeps.
             int64_t sample =
@@ -318,11 +373,14 @@ bool TopBitsWithPython(const QString& path, Decoded& expected)
         "    pos += 8 + size + (size & 1)\n"
         "tag, ch, rate, _, align, bits = struct.unpack_from('<HHIIHH', fmt)\n"
         "if tag == 0xFFFE: tag = struct.unpack_from('<H', fmt, 24)[0]\n"
-        "assert tag == 1\n"
+        "assert tag in (1, 3)\n"
         "width = align // ch\n"
         "out = bytearray()\n"
         "for off in range(0, len(data) - len(data) % align, width):\n"
-        "    if width == 1: v = (data[off] - 128) << 8\n"
+        "    if tag == 3:\n"
+        "        x = struct.unpack_from('<f' if width == 4 else '<d', data, off)[0]\n"
+        "        v = max(-32768, min(32767, round(x * 32768)))\n"
+        "    elif width == 1: v = (data[off] - 128) << 8\n"
         "    else:\n"
         "        v = int.from_bytes(data[off:off + width], 'little', signed=True)\n"
         "        v >>= 8 * width - 16\n"
@@ -343,28 +401,21 @@ bool TopBitsWithPython(const QString& path, Decoded& expected)
     return expected.rate > 0 && expected.channels > 0;
 }
 
-void ForEachWidthWave(
-    const QString& folder,
-    const std::function<void(const QString& path, const Decoded& expected)>& check)
+void ForEachWidthWave(const QString& folder, const Check& check)
 {
     for (const WidthWave& wave : WidthWaves()) {
         SCOPED_TRACE(wave.name);
         const QString path = folder + QStringLiteral("/width.wav");
-        Decoded expected;
-        EXPECT_TRUE(MakeWidthWave(wave, path) && TopBitsWithPython(path, expected) &&
-                    expected.Frames() == wave.record.rate / 10)
-            << "not made, or Python reads no tone from it";
-        if (expected.Frames() > 0)
-            check(path, expected);
+        CheckWhatIsRead(
+            path, MakeWidthWave(wave, path), TopBitsWithPython,
+            [&wave](const Decoded& python) { return python.Frames() == wave.record.rate / 10; },
+            "not made, or Python reads no tone from it", check);
     }
 }
 
 void ExpectTopBits(const WaveFormat& format, const QByteArray& samples, const Decoded& expected)
 {
-    EXPECT_EQ(format.formatTag, kWaveFormatPcm);
-    EXPECT_EQ(format.bitsPerSample, 16);
-    EXPECT_EQ(format.samplesPerSec, uint32_t(expected.rate));
-    EXPECT_EQ(format.channels, expected.channels);
+    ExpectSixteenBitsOf(format, expected);
     ASSERT_EQ(samples.size(), expected.samples.size()) << "frames differ";
     const auto* got = reinterpret_cast<const int16_t*>(samples.constData());
     const auto* want = reinterpret_cast<const int16_t*>(expected.samples.constData());

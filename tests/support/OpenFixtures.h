@@ -79,6 +79,9 @@ struct Decoded
 };
 bool DecodeAsKept(const QString& path, Decoded& decoded);
 
+// How many seconds ffprobe says the file holds; 0 when it fails.
+double ProbedSeconds(const QString& path);
+
 // Makes each layout in folder and hands it to check with what ffmpeg decodes
 // of it; a layout that cannot be made or decoded fails the test.
 void ForEachWaveLayout(
@@ -104,10 +107,11 @@ const std::vector<WidthWave>& WidthWaves();
 // Writes wave's tone to path; false on failure.
 bool MakeWidthWave(const WidthWave& wave, const QString& path);
 
-// What a PCM WAV holds as 16-bit samples, read by Python (struct,
+// What a PCM or float WAV holds as 16-bit samples, read by Python (struct,
 // int.from_bytes), a reader nobody here wrote: the first format record and
 // data chunk, every sample at the width of its container (block alignment /
-// channels), its top 16 bits. False when Python fails.
+// channels), its top 16 bits, or a float scaled by 32768, rounded and
+// clipped. False when Python fails.
 bool TopBitsWithPython(const QString& path, Decoded& expected);
 
 // Makes each wave in folder and hands it to check with what Python reads of
