@@ -292,7 +292,8 @@ std::shared_ptr<const ThemeImage> Load(const QString& path, ColorRef background)
     constexpr qint64 kMostFileBytes = 4 * kImagePixelLimit + (qint64(1) << 20);
     if (!info.isFile() || info.size() > kMostFileBytes)
         return nullptr;
-    // Read before the stamp, so that a write after the stamp is later.
+    // The clock is read before the file's stamp is taken, so a write after
+    // the stamp is always later than now.
     const qint64 now = Now();
     const ThemeFile file(path);
     if (!file.IsOpen() || file.GetStamp().size > kMostFileBytes)
