@@ -519,6 +519,10 @@ WaveOpening ChooseWaveOpening(const QString& path, uint64_t maxBytes, WaveFormat
             WmaToWavConverter::DecodedFormat(data->format.channels, data->format.samplesPerSec);
         if (!decoded)
             return opening; // the decoder refuses it
+        // Whether such channels decode at all depends on the layout the
+        // record states: the decoder decides, under its own limit.
+        if (!WmaToWavConverter::MixesDown(data->format.channels))
+            return opening;
         format = *decoded;
         bytes = data->size / data->format.blockAlign * format.blockAlign;
     }

@@ -19,6 +19,7 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -784,6 +785,19 @@ HRESULT OpenSource(std::unique_ptr<CROStream>& stream, const QString& path, Deco
 
 // The stream outlives the decoder: Convert's decoder is gone before this.
 WmaToWavConverter::~WmaToWavConverter() = default;
+
+bool WmaToWavConverter::MixesDown(uint32_t channels)
+{
+    if (channels <= 2)
+        return channels > 0;
+    if (channels > INT_MAX)
+        return false;
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, static_cast<int>(channels));
+    const bool native = layout.order == AV_CHANNEL_ORDER_NATIVE;
+    av_channel_layout_uninit(&layout);
+    return native;
+}
 
 HRESULT WmaToWavConverter::Convert(const QString& sourcePath, const QString& wavPath,
                                    uint64_t maxDataBytes)

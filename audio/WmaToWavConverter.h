@@ -49,6 +49,12 @@ public:
         return MakePcmFormat(static_cast<uint16_t>(channels > 2 ? 2 : channels), rate, 16);
     }
 
+    // Whether channels of no stated layout can be mixed down to a clip's
+    // stereo: the mixer needs a layout to do it, and FFmpeg has a standard
+    // one for some counts only (up to 8, 16, 24). A file of another count
+    // decodes only when its record states a layout FFmpeg takes.
+    static bool MixesDown(uint32_t channels);
+
     WmaToWavConverter();
     ~WmaToWavConverter();
     WmaToWavConverter(const WmaToWavConverter&) = delete;

@@ -98,6 +98,8 @@ put("wav-ext-40-in-32.wav", riff(extensible(2, 32, 40), chunk(b"data", samples))
 put("wav-ext-float-16-in-32.wav", riff(extensible(2, 32, 16, sub=3), chunk(b"data", samples)))
 put("wav-pcm64.wav", riff(fmt(ch=2, rate=44100, bits=64), chunk(b"data", samples)))
 put("wav-rate-1.wav", riff(fmt(rate=1), chunk(b"data", samples)))
+# Nine channels have no standard layout to mix down from: they do not decode.
+put("wav-nine-channels.wav", riff(fmt(ch=9), chunk(b"data", samples * 9)))
 put("wav-rate-huge.wav", riff(fmt(ch=1, bits=8, rate=4000000000 // 1), chunk(b"data", samples)))
 put("wav-empty-data.wav", riff(fmt(), chunk(b"data", b"")))
 put("wav-riff-only.wav", b"RIFF\0\0\0\0WAVE")

@@ -178,6 +178,10 @@ TEST(WaveOpening, FramesTheHeaderDoesNotGiveAreLeftToTheDecoder)
         {"24-bit float, which nothing decodes", {kFloatTag, 2, 48000, 24, 6}},
         {"IMA ADPCM", {0x11, 1, 8000, 4, 256}},
         {"IMA ADPCM, extensible tag", {kExtensibleTag, 1, 8000, 4, 256, 0, -1, 0x11}},
+        // No standard layout to mix them down from: they decode only under
+        // a layout the record states.
+        {"nine channels", {kWaveFormatPcm, 9, 8000, 16, 18}},
+        {"twelve channels, extensible tag", {kExtensibleTag, 12, 48000, 16, 24}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
