@@ -57,7 +57,7 @@ qsizetype PieceEnd(const QString& text, QTextBoundaryFinder& graphemes, qsizetyp
 LyricsText::LyricsText(const QString& text, const QFont& font) : m_text(text)
 {
     const QFontMetricsF metrics(font);
-    m_bidi = HasBidi(text);
+    m_bidi = text.size() <= kMostBidiUnits && HasBidi(text);
     if (text.size() <= kShortUnits || m_bidi) {
         m_advance = metrics.horizontalAdvance(text);
         m_width = qRound(m_advance);

@@ -23,6 +23,11 @@ public:
     // cut there, and its marks past the cut may be drawn apart or not at all.
     static constexpr int kPieceUnits = 64;
     static constexpr int kMaxPieceUnits = 2 * kPieceUnits;
+    // A text the bidi algorithm may reorder is drawn whole up to this many
+    // units, far more than any sung line holds. A longer one, which only a
+    // broken or crafted file has, is cut like any other so that a frame
+    // stays cheap; its words are then ordered piece by piece.
+    static constexpr int kMostBidiUnits = 4096;
 
     LyricsText(const QString& text, const QFont& font);
 
@@ -34,11 +39,11 @@ public:
     int Width() const { return m_width; }
     // Cut into pieces: longer than kShortUnits and not IsBidi.
     bool IsLong() const { return !m_pieceEnds.empty(); }
-    // Holds a character of direction R, AL or AN, or one that opens a
-    // right-to-left embedding, override or isolate. The bidi algorithm
-    // reorders such a text across the whole string it is drawn in, so it is
-    // never cut, and the display draws a run of texts holding it as one
-    // string.
+    // Of at most kMostBidiUnits, and holds a character of direction R, AL
+    // or AN, or one that opens a right-to-left embedding, override or
+    // isolate. The bidi algorithm reorders such a text across the whole
+    // string it is drawn in, so it is never cut, and the display draws a run
+    // of texts holding it as one string.
     bool IsBidi() const { return m_bidi; }
 
     // Draws the text with its left end at x on the baseline. A long text

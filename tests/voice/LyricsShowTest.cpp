@@ -366,6 +366,12 @@ TEST(LyricsShow, LongLinesShowAsBeforeAndPaintOnlyWhatTheWindowShows)
         show.Start(0);
         // At most a piece for each pixel of the window.
         EXPECT_LT(PaintedUnits(show), show.width() * LyricsText::kPieceUnits) << length;
+        // A right-to-left text too long to draw whole is cut like the rest,
+        // also beside a short right-to-left line.
+        ASSERT_TRUE(show.LoadLrc(WriteLrc(
+            "arabic.lrc", tags + QByteArray("سلام ").repeated(length / 5) + "\n[00:01.00]قصير\n")));
+        show.Start(0);
+        EXPECT_LT(PaintedUnits(show), show.width()) << length;
     }
 }
 
