@@ -33,17 +33,38 @@ std::string Tag(int ms)
     return tag;
 }
 
-enum class Script { Latin, Chinese, ZeroWidth };
+enum class Script { Latin, Chinese, ZeroWidth, Arabic, LongClusters };
 
-// Up to bytes of lyric text: ASCII words, Chinese in UTF-8, or characters
-// without width (zero-width spaces and combining accents).
+std::vector<std::string> Chars(Script script)
+{
+    switch (script) {
+    case Script::Latin:
+        break;
+    case Script::Chinese:
+        return {"星", "光", "洒", "满", "小", "河", "旁"};
+    case Script::ZeroWidth:
+        return {"\u200b", "\u0301"};
+    case Script::Arabic:
+        return {"م", "ر", "ح", "ب", "ا", " ", "ب", "ا", "ل", "ع", "ا", "ل", "م", " "};
+    case Script::LongClusters: {
+        // A letter under 127 marks above and below: one grapheme cluster
+        // as long as the longest piece a long text is cut into.
+        std::vector<std::string> out = {"a"};
+        const char* marks[] = {"\u0301", "\u0316", "\u0308", "\u0323"};
+        for (int i = 0; i < 127; ++i)
+            out.push_back(marks[i % 4]);
+        return out;
+    }
+    }
+    return {"l", "a", " ", "l", "a", " "};
+}
+
+// Up to bytes of lyric text: ASCII words, Chinese in UTF-8, characters
+// without width (zero-width spaces and combining accents), Arabic words, or
+// letters under many marks.
 std::string Text(size_t bytes, Script script = Script::Latin)
 {
-    const std::vector<std::string> chars =
-        script == Script::Chinese
-            ? std::vector<std::string>{"星", "光", "洒", "满", "小", "河", "旁"}
-        : script == Script::ZeroWidth ? std::vector<std::string>{"\u200b", "\u0301"}
-                                      : std::vector<std::string>{"l", "a", " ", "l", "a", " "};
+    const std::vector<std::string> chars = Chars(script);
     std::string out;
     out.reserve(bytes);
     for (size_t i = 0; out.size() + chars[i % chars.size()].size() <= bytes; ++i)
@@ -90,6 +111,10 @@ const std::vector<Shape>& Shapes()
         {"1MiB-52428-tags", [] { return OneLineFilling(52428, Script::Latin); }},
         {"1MiB-4096-tags-chinese", [] { return OneLineFilling(4096, Script::Chinese); }},
         {"1MiB-20000-tags-zero-width", [] { return OneLineFilling(20000, Script::ZeroWidth); }},
+        {"1MiB-1-tag-arabic", [] { return OneLineFilling(1, Script::Arabic); }},
+        {"1MiB-4096-tags-arabic", [] { return OneLineFilling(4096, Script::Arabic); }},
+        {"1MiB-3000-tags-long-clusters",
+         [] { return OneLineFilling(3000, Script::LongClusters); }},
         {"1MiB-short-zero-width-lines",
          // Lines of one tag and 100 characters without width.
          [] {

@@ -17,8 +17,9 @@ cmake --build "$build" -j 4 --target lyrics_load >/dev/null
 shapes=("$@")
 if [ ${#shapes[@]} -eq 0 ]; then
     shapes=(song-60-lines 3000-tags-33K 1000-tags-55K 6553-tags-65K 1MiB-1-tag
-            1MiB-52428-tags 1MiB-4096-tags-chinese 1MiB-20000-tags-zero-width 1MiB-short-zero-width-lines 1MiB-tags-only 1MiB-lines-of-100-tags
-            1MiB-short-lines)
+            1MiB-52428-tags 1MiB-4096-tags-chinese 1MiB-20000-tags-zero-width
+            1MiB-1-tag-arabic 1MiB-4096-tags-arabic 1MiB-3000-tags-long-clusters
+            1MiB-short-zero-width-lines 1MiB-tags-only 1MiB-lines-of-100-tags 1MiB-short-lines)
 fi
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for shape in "${shapes[@]}"; do

@@ -178,13 +178,24 @@ CLyricsShow::Span CLyricsShow::MakeSpan(int first, int end) const
     Span span;
     span.first = first;
     span.end = end;
+    // The bidi algorithm reorders a string as a whole, across the texts in
+    // it: a run holding a text it may reorder is drawn as one string, unless
+    // a text in it is too long to draw whole every frame.
+    bool bidi = false;
+    bool fits = true;
+    for (int i = first; i < end; ++i) {
+        const LyricsText& text = m_texts[size_t(m_textOf[size_t(i)])];
+        bidi = bidi || text.IsBidi();
+        fits = fits && text.Text().size() <= LyricsText::kMostBidiUnits;
+    }
+    const bool whole = bidi && fits;
     // Parts start where the texts before them end, to the fraction of a
     // pixel, as in one string drawn whole.
     double x = 0;
     for (int i = first; i < end; ++i) {
         const int index = m_textOf[size_t(i)];
         const LyricsText& text = m_texts[size_t(index)];
-        if (text.IsLong()) {
+        if (text.IsLong() && !whole) {
             span.parts.push_back({x, QString(), index});
         } else {
             if (span.parts.empty() || span.parts.back().longText >= 0)

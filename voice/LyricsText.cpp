@@ -2,13 +2,63 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
+
+namespace {
+
+// Whether the bidi algorithm can reorder any of text in a left-to-right line.
+// Only these classes lead to odd levels (spaces between numbers of class AN
+// take one); with every level even the glyphs keep their logical order
+// wherever the text is cut.
+bool HasBidi(const QString& text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Where the piece from start ends: the first grapheme boundary from
+// start + kPieceUnits on, so that a cluster (a letter and its marks, a
+// syllable of conjoining jamo, a surrogate pair) is shaped in one string, as
+// in the whole text; but no further than start + kMaxPieceUnits, and there
+// not inside a surrogate pair.
+qsizetype PieceEnd(const QString& text, QTextBoundaryFinder& graphemes, qsizetype start)
+{
+    const qsizetype size = text.size();
+    const qsizetype cap = std::min<qsizetype>(size, start + LyricsText::kMaxPieceUnits);
+    for (qsizetype end = std::min<qsizetype>(size, start + LyricsText::kPieceUnits); end < cap;
+         ++end) {
+        graphemes.setPosition(end);
+        if (graphemes.isAtBoundary())
+            return end;
+    }
+    return cap < size && text[cap].isLowSurrogate() ? cap + 1 : cap;
+}
+
+} // namespace
 
 LyricsText::LyricsText(const QString& text, const QFont& font) : m_text(text)
 {
     const QFontMetricsF metrics(font);
-    if (text.size() <= kShortUnits) {
+    m_bidi = text.size() <= kMostBidiUnits && HasBidi(text);
+    if (text.size() <= kShortUnits || m_bidi) {
         m_advance = metrics.horizontalAdvance(text);
         m_width = qRound(m_advance);
         return;
@@ -17,11 +67,10 @@ LyricsText::LyricsText(const QString& text, const QFont& font) : m_text(text)
     // own (measuring a prefix of the whole text would lay out all of it
     // every time); the sum is the whole text's advance but for kerning
     // across the cuts.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     double x = 0;
     for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = std::min<qsizetype>(text.size(), start + kPieceUnits);
-        if (end < text.size() && text[end].isLowSurrogate())
-            ++end;
+        const qsizetype end = PieceEnd(text, graphemes, start);
         // Advances never go backwards in a real font; holding them at 0
         // keeps the pieces in order for the search when drawing.
         x += std::max<qreal>(0, metrics.horizontalAdvance(text.mid(start, end - start)));

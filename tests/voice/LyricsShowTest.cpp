@@ -311,21 +311,43 @@ TEST(LyricsShow, TheTagsOfOneLineShareTheirTextAndShowAsBefore)
 // and however many tags repeat them.
 TEST(LyricsShow, LongLinesShowAsBeforeAndPaintOnlyWhatTheWindowShows)
 {
-    QByteArray longText;
+    QByteArray mixed;
     for (int i = 0; i < 400; ++i)
-        longText += i % 50 == 0 ? "星光洒满 " : "la la ";
-    const QString path =
-        WriteLrc("long.lrc", "[00:01.00][00:05.00][00:09.00]" + longText + "\n[00:03.00]short\n");
+        mixed += i % 50 == 0 ? "星光洒满 " : "la la ";
+    // A long line under three tags and a short one between them. The bidi
+    // algorithm reorders right-to-left words and Arabic-Indic numbers across
+    // the whole string drawn, digits after a right-to-left line included,
+    // and Arabic letters join (lam and alef into one glyph); syllables of
+    // conjoining jamo and letters with their marks are shaped as one cluster
+    // each.
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        QByteArray other;
+    } lines[] = {
+        {"mixed", mixed, "short"},
+        {"arabic", QByteArray("سلام عليكم ").repeated(60), "قصير"},
+        {"arabic-indic numbers", QByteArray("١٢ ٣٤ ").repeated(100), "short"},
+        {"digits after arabic", "12 " + mixed, "قصير"},
+        {"jamo", QByteArray("\u1100\u1161\u11a8").repeated(200), "short"},
+        {"marks", ("a" + QByteArray("\u0301\u0316").repeated(40)).repeated(10), "short"},
+    };
     CLyricsShow show;
     show.resize(654, 22);
-    ASSERT_TRUE(show.LoadLrc(path));
-    ASSERT_EQ(show.GetParagraphs().size(), 4u);
     const QFontMetrics metrics(show.GetTextFont());
-    EXPECT_EQ(show.GetParagraphs()[0].width,
-              metrics.horizontalAdvance(QString::fromUtf8(longText) + ' '));
-    for (const int t : {0, 1000, 2000, 3500, 5000, 6200, 8000, 9000, 9500}) {
-        show.StopAt(t);
-        EXPECT_EQ(Differences(RenderText(show), RenderInThreeCalls(show)), 0) << t << " ms";
+    for (const auto& [name, text, other] : lines) {
+        ASSERT_TRUE(show.LoadLrc(WriteLrc("long.lrc", "[00:01.00][00:05.00][00:09.00]" + text +
+                                                          "\n[00:03.00]" + other + "\n")));
+        ASSERT_EQ(show.GetParagraphs().size(), 4u);
+        EXPECT_EQ(show.GetParagraphs()[0].width,
+                  metrics.horizontalAdvance(QString::fromUtf8(text) + ' '))
+            << name;
+        for (const int t : {0, 1000, 2000, 3500, 5000, 6200, 8000, 9000, 9500}) {
+            show.StopAt(t);
+            EXPECT_EQ(Differences(RenderText(show), RenderInThreeCalls(show)), 0)
+                << name << " at " << t << " ms";
+        }
     }
 
     for (const int length : {33000, 330000}) {
@@ -344,6 +366,12 @@ TEST(LyricsShow, LongLinesShowAsBeforeAndPaintOnlyWhatTheWindowShows)
         show.Start(0);
         // At most a piece for each pixel of the window.
         EXPECT_LT(PaintedUnits(show), show.width() * LyricsText::kPieceUnits) << length;
+        // A right-to-left text too long to draw whole is cut like the rest,
+        // also beside a short right-to-left line.
+        ASSERT_TRUE(show.LoadLrc(WriteLrc(
+            "arabic.lrc", tags + QByteArray("سلام ").repeated(length / 5) + "\n[00:01.00]قصير\n")));
+        show.Start(0);
+        EXPECT_LT(PaintedUnits(show), show.width()) << length;
     }
 }
 
