@@ -284,7 +284,6 @@ WaveWalkStatus Walk(const QString& path, const WaveDataHandler& onData,
     return WaveWalkStatus::kOk;
 }
 
-constexpr uint16_t kFloatTag = 3;
 constexpr uint16_t kExtensibleTag = 0xFFFE;
 // The extensible record: the 16 bytes of the plain one, the size of the
 // extension (at least 22), the valid bits of a sample, the channel mask and
@@ -409,7 +408,7 @@ uint32_t DecodedSampleBytes(const WaveFormat& format)
     case kWaveFormatAlaw:
     case kWaveFormatMulaw:
         return 1;
-    case kFloatTag:
+    case kWaveFormatFloat:
         return bits == 32 || bits == 64 ? bits / 8u : 0;
     case kWaveFormatPcm:
         return bits >= 1 && bits <= 32 ? (bits + 7u) / 8 : bits == 64 ? 8 : 0;
@@ -460,7 +459,7 @@ std::optional<WaveFormat> DecodedPcmRecord(const QString& path)
     if (!data || !FramesAreMeasured(data->format))
         return std::nullopt;
     const uint16_t tag = data->format.formatTag;
-    if (tag != kWaveFormatPcm && tag != kFloatTag)
+    if (tag != kWaveFormatPcm && tag != kWaveFormatFloat)
         return std::nullopt;
     return data->format;
 }

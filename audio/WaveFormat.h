@@ -35,6 +35,7 @@ struct WaveFormatEx : WaveFormat
 };
 
 constexpr uint16_t kWaveFormatPcm = 1;
+constexpr uint16_t kWaveFormatFloat = 3; // IEEE floats
 constexpr uint16_t kWaveFormatAlaw = 6;
 constexpr uint16_t kWaveFormatMulaw = 7;
 

@@ -178,7 +178,6 @@ void UsableLayout(const AVChannelLayout& from, AVChannelLayout* to)
 // at the width its block alignment gives each one, or none.
 AVCodecID PcmReader(const WaveFormat& format)
 {
-    constexpr uint16_t kFloatTag = 3;
     const unsigned bytes = format.channels ? format.blockAlign / format.channels : 0;
     if (format.formatTag == kWaveFormatPcm) {
         switch (bytes) {
@@ -193,7 +192,7 @@ AVCodecID PcmReader(const WaveFormat& format)
         case 8:
             return AV_CODEC_ID_PCM_S64LE;
         }
-    } else if (format.formatTag == kFloatTag) {
+    } else if (format.formatTag == kWaveFormatFloat) {
         if (bytes == 4)
             return AV_CODEC_ID_PCM_F32LE;
         if (bytes == 8)

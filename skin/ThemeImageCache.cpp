@@ -243,8 +243,7 @@ std::shared_ptr<const ThemeImage> Find(const Folder& folder, const Key& key)
 
 // The digest of what the file held when it was last read, if its stamp
 // vouches that it holds the same now; empty otherwise.
-QByteArray VouchedDigest(const Folder& folder, const QString& file,
-                         const ThemeFile::Stamp& stamp)
+QByteArray VouchedDigest(const Folder& folder, const QString& file, const ThemeFile::Stamp& stamp)
 {
     const auto& refusals = Refusals();
     const auto refused = refusals.find(file);
@@ -260,7 +259,7 @@ QByteArray VouchedDigest(const Folder& folder, const QString& file,
 // when they were refused and would be again. Nothing when they are to be
 // decoded. Turns key into the key of the image held.
 std::optional<std::shared_ptr<const ThemeImage>> Known(const Folder& folder, Key& key,
-                                                      ColorRef background)
+                                                       ColorRef background)
 {
     key.opaque = true;
     key.background = 0;
@@ -286,18 +285,16 @@ std::optional<std::shared_ptr<const ThemeImage>> Known(const Folder& folder, Key
 
 std::shared_ptr<const ThemeImage> Load(const QString& path, ColorRef background)
 {
-    const QFileInfo info(path);
-    // No image within the limit takes more bytes than its 32-bit pixels and
-    // some headers: a larger file is refused before it is read into memory.
-    constexpr qint64 kMostFileBytes = 4 * kImagePixelLimit + (qint64(1) << 20);
-    if (!info.isFile() || info.size() > kMostFileBytes)
-        return nullptr;
     // The clock is read before the file's stamp is taken, so a write after
     // the stamp is always later than now.
     const qint64 now = Now();
     const ThemeFile file(path);
+    // No image within the limit takes more bytes than its 32-bit pixels and
+    // some headers: a larger file is refused before it is read into memory.
+    constexpr qint64 kMostFileBytes = 4 * kImagePixelLimit + (qint64(1) << 20);
     if (!file.IsOpen() || file.GetStamp().size > kMostFileBytes)
         return nullptr;
+    const QFileInfo info(path);
 
     const std::shared_ptr<Folder> folder = FolderOf(info.absolutePath());
     Key key{info.canonicalFilePath(), {}, true, 0};

@@ -72,12 +72,13 @@ TEST(WaveOpening, EveryFormatWhoseFramesTheHeaderGivesIsMeasured)
         {"32-bit PCM, extensible tag, 40 valid bits (more than the samples hold)",
          {kExtensibleTag, 2, 44100, 32, 8, 0, 40}},
         {"32-bit float, extensible tag, 16 valid bits",
-         {kExtensibleTag, 2, 44100, 32, 8, 0, 16, kFloatTag}},
+         {kExtensibleTag, 2, 44100, 32, 8, 0, 16, kWaveFormatFloat}},
         {"64-bit float, extensible tag, 32 valid bits",
-         {kExtensibleTag, 1, 44100, 64, 8, 0, 32, kFloatTag}},
-        {"32-bit float, extensible tag", {kExtensibleTag, 2, 44100, 32, 8, 0, -1, kFloatTag}},
-        {"32-bit float", {kFloatTag, 2, 44100, 32, 8}},
-        {"64-bit float", {kFloatTag, 1, 44100, 64, 8}},
+         {kExtensibleTag, 1, 44100, 64, 8, 0, 32, kWaveFormatFloat}},
+        {"32-bit float, extensible tag",
+         {kExtensibleTag, 2, 44100, 32, 8, 0, -1, kWaveFormatFloat}},
+        {"32-bit float", {kWaveFormatFloat, 2, 44100, 32, 8}},
+        {"64-bit float", {kWaveFormatFloat, 1, 44100, 64, 8}},
         {"six channels of 16 bits, mixed down to stereo", {kWaveFormatPcm, 6, 48000, 16, 12}},
         {"A-law of six channels, decoded", {kWaveFormatAlaw, 6, 8000, 8, 6}},
         {"16-bit PCM whose byte rate is off by 2", {kWaveFormatPcm, 2, 44100, 16, 4, 2}},
@@ -175,7 +176,7 @@ TEST(WaveOpening, FramesTheHeaderDoesNotGiveAreLeftToTheDecoder)
         {"a block alignment of one and a half frames", {kWaveFormatPcm, 2, 44100, 16, 6}},
         {"a block alignment of 0", {kWaveFormatPcm, 2, 44100, 16, 0}},
         {"24 bits in 32-bit frames", {kWaveFormatPcm, 2, 48000, 24, 8}},
-        {"24-bit float, which nothing decodes", {kFloatTag, 2, 48000, 24, 6}},
+        {"24-bit float, which nothing decodes", {kWaveFormatFloat, 2, 48000, 24, 6}},
         {"IMA ADPCM", {0x11, 1, 8000, 4, 256}},
         {"IMA ADPCM, extensible tag", {kExtensibleTag, 1, 8000, 4, 256, 0, -1, 0x11}},
         // No standard layout to mix them down from: they decode only under
@@ -262,11 +263,10 @@ TEST(WaveOpening, TheDecodersChunksAreMeasured)
              PutLittleEndian(ds64, 4, 28, 4);
              PutLittleEndian(ds64, 16, 401, 8);
              PutLittleEndian(ds64, 24, 401, 8);
-             return ds64 + chunk("fmt ", record(stereo8), true) +
-                    rf64Data(samples.left(401)) + '\0' + chunk("data", samples.left(8), true);
+             return ds64 + chunk("fmt ", record(stereo8), true) + rf64Data(samples.left(401)) +
+                    '\0' + chunk("data", samples.left(8), true);
          }(),
-         WaveOpening::kDecode,
-         "RF64"},
+         WaveOpening::kDecode, "RF64"},
     };
     const QString path = TestEnvironment::Home() + QStringLiteral("/chunks.wav");
     for (const Case& c : cases) {

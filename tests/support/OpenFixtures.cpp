@@ -312,11 +312,11 @@ const std::vector<WidthWave>& WidthWaves()
         {"40 valid bits said of 32-bit samples", {kExtensibleTag, 2, 44100, 32, 8, 0, 40}},
         // Float samples are read as the container's floats.
         {"float, 16 valid bits in 32-bit samples",
-         {kExtensibleTag, 2, 44100, 32, 8, 0, 16, kFloatTag}},
+         {kExtensibleTag, 2, 44100, 32, 8, 0, 16, kWaveFormatFloat}},
         {"float, 24 valid bits in 32-bit samples",
-         {kExtensibleTag, 2, 44100, 32, 8, 0, 24, kFloatTag}},
+         {kExtensibleTag, 2, 44100, 32, 8, 0, 24, kWaveFormatFloat}},
         {"float, 32 valid bits in 64-bit samples",
-         {kExtensibleTag, 1, 44100, 64, 8, 0, 32, kFloatTag}},
+         {kExtensibleTag, 1, 44100, 64, 8, 0, 32, kWaveFormatFloat}},
     };
     return waves;
 }
@@ -333,7 +333,7 @@ bool MakeWidthWave(const WidthWave& wave, const QString& path)
     for (int i = 0; i < frames; ++i) {
         for (int c = 0; c < r.channels; ++c) {
             const double v = 0.5 * std::sin(2 * M_PI * (c == 0 ? 440 : 660) * i / r.rate);
-            if (r.subformat == kFloatTag) {
+            if (r.subformat == kWaveFormatFloat) {
                 const float single = static_cast<float>(v);
                 if (bytes == 4)
                     std::memcpy(at, &single, 4);

@@ -50,7 +50,6 @@ struct HandRecord
     int validBits = -1;
     uint16_t subformat = 1;
 };
-constexpr uint16_t kFloatTag = 3;
 constexpr uint16_t kExtensibleTag = 0xFFFE;
 enum class Form { kRiff, kRf64, kRiffPaddedList };
 QByteArray HandWrittenHeader(const HandRecord& record, Form form, uint64_t stated);
